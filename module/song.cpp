@@ -1,0 +1,4 @@
+#include "module/song.h"
+
+Sample empty_sample;
+Instrument empty_instrument;
