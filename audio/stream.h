@@ -10,3 +10,6 @@ bool start_song(Song* song);
 // Stops whatever plays; returns only after the feeder has ended and the device is closed.
 // False for a null song, true otherwise; harmless when nothing plays.
 bool stop_song(Song* song);
+
+// True while the feeder renders a block; free_song waits for it to drop.
+bool block_fill_busy();
