@@ -1,0 +1,278 @@
+// The software mixer: voices rendered in stretches between loop boundaries and ramp
+// ends, with 32.32 positions, linear interpolation in double and float gains.
+#include "audio/mixer.h"
+
+#include <cmath>
+
+#include "module/song.h"
+#include "player/channel.h"
+
+int32_t volume_ramp_frames = 128;
+float volume_ramp_inverse = 1.0f / 128.0f;
+
+namespace {
+
+constexpr float ONE_OVER_255 = (float)(1.0 / 255.0);  // single-precision constant
+constexpr double FRACTION_UNIT = 1.0 / 4294967296.0;  // 2^-32
+constexpr int64_t MAX_FRAME_DISTANCE = 0xFFFFFFFFll;  // keeps distance << 32 in 64 bits
+
+// Interpolated sample value at the 32.32 position p. SAFE reads frame 0 in place of
+// frames before the start (a ping-pong loop from frame 0 can leave the position at -2^-32).
+template <bool SAFE>
+inline double sample_at(const int16_t* data, uint64_t p) {
+    int32_t i = (int32_t)(uint32_t)(p >> 32);
+    double t = (double)(uint32_t)p * FRACTION_UNIT;
+    int32_t s0, s1;
+    if (SAFE) {
+        s0 = data[i < 0 ? 0 : i];
+        s1 = data[i + 1 < 0 ? 0 : i + 1];
+    } else {
+        s0 = data[i];
+        s1 = data[i + 1];
+    }
+    return (double)s0 + t * (double)(s1 - s0);
+}
+
+// n frames at fixed gains; returns the position after them.
+template <bool BACKWARD, bool SAFE>
+uint64_t render_steady(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
+                       double gain_left, double gain_right) {
+    for (int k = 0; k < n; ++k) {
+        double x = sample_at<SAFE>(data, p);
+        dst[0] = (float)((double)dst[0] + x * gain_left);
+        dst[1] = (float)((double)dst[1] + x * gain_right);
+        dst += 2;
+        p = BACKWARD ? p - step : p + step;
+    }
+    return p;
+}
+
+// n frames with gains growing by a float step after each frame; returns the position.
+template <bool BACKWARD, bool SAFE>
+uint64_t render_ramp(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
+                     float* gain_left, float* gain_right, float step_left, float step_right) {
+    float gl = *gain_left;
+    float gr = *gain_right;
+    for (int k = 0; k < n; ++k) {
+        double x = sample_at<SAFE>(data, p);
+        dst[0] = (float)((double)dst[0] + x * (double)gl);
+        dst[1] = (float)((double)dst[1] + x * (double)gr);
+        gl += step_left;
+        gr += step_right;
+        dst += 2;
+        p = BACKWARD ? p - step : p + step;
+    }
+    *gain_left = gl;
+    *gain_right = gr;
+    return p;
+}
+
+struct StretchGains {
+    bool ramp;
+    double steady_left, steady_right;  // gains without ramp
+    float ramp_left, ramp_right;       // running ramp gains
+    float step_left, step_right;
+};
+
+template <bool BACKWARD>
+uint64_t render_stretch(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
+                        StretchGains* g) {
+    // Frames before the sample start occur only right after a reflection at frame 0:
+    // render those few one by one with the guarded read, the rest in the plain loop.
+    int head = 0;
+    while (head < n && (int32_t)(uint32_t)(p >> 32) < 0) {
+        if (g->ramp)
+            p = render_ramp<BACKWARD, true>(dst, 1, data, p, step, &g->ramp_left, &g->ramp_right,
+                                            g->step_left, g->step_right);
+        else
+            p = render_steady<BACKWARD, true>(dst, 1, data, p, step, g->steady_left, g->steady_right);
+        dst += 2;
+        ++head;
+    }
+    if (g->ramp)
+        return render_ramp<BACKWARD, false>(dst, n - head, data, p, step, &g->ramp_left,
+                                            &g->ramp_right, g->step_left, g->step_right);
+    return render_steady<BACKWARD, false>(dst, n - head, data, p, step, g->steady_left,
+                                          g->steady_right);
+}
+
+// 32.32 distance still to go before the boundary; 0 when it is reached or passed.
+uint64_t boundary_distance(const Voice* v, const Sample* s, uint64_t p) {
+    int64_t position = (int32_t)(uint32_t)(p >> 32);
+    uint32_t fraction = (uint32_t)p;
+    if (v->direction == 2) {
+        int64_t frames = position - (int64_t)s->loop_start;
+        if (frames < 0) return 0;  // deliberate: already before the start, reflect at once
+        if (frames > MAX_FRAME_DISTANCE) frames = MAX_FRAME_DISTANCE;
+        return ((uint64_t)frames << 32) + fraction;
+    }
+    int64_t end = (int64_t)s->loop_start + (int64_t)s->loop_length;
+    if (position > end) end = (int64_t)s->length;
+    int64_t frames = end - position;
+    if (frames < 0) return 0;  // deliberate: already past the end, handle it at once
+    if (frames > MAX_FRAME_DISTANCE) frames = MAX_FRAME_DISTANCE;
+    uint64_t whole = (uint64_t)frames << 32;
+    return whole > fraction ? whole - fraction : 0;
+}
+
+// Output frames after which a position moving by `step` has covered `distance`.
+uint64_t frames_to_boundary(uint64_t distance, uint64_t step) {
+    if (step == 0) return distance == 0 ? 0 : UINT64_MAX;
+    return distance / step + (distance % step != 0 ? 1 : 0);
+}
+
+// Starts or continues the volume ramp; true when one runs for this stretch.
+bool settle_ramp(Voice* v) {
+    if (v->ramp_frames < 0) v->ramp_frames = 0;  // deliberate: a negative count means none
+    if (v->ramp_frames != 0 && v->left_volume == v->ramp_left_target &&
+        v->right_volume == v->ramp_right_target)
+        return true;
+    v->ramp_left_target = v->left_volume;
+    int32_t dl = v->left_volume - (v->current_left >> 8);
+    if (dl != 0) {
+        v->ramp_left_step = (float)dl * ONE_OVER_255 * volume_ramp_inverse;
+        v->ramp_frames = volume_ramp_frames;
+    } else {
+        v->ramp_left_step = 0.0f;
+    }
+    v->ramp_right_target = v->right_volume;
+    int32_t dr = v->right_volume - (v->current_right >> 8);
+    if (dr != 0) {
+        v->ramp_right_step = (float)dr * ONE_OVER_255 * volume_ramp_inverse;
+        v->ramp_frames = volume_ramp_frames;
+    } else {
+        v->ramp_right_step = 0.0f;
+    }
+    if (v->ramp_frames < 0) v->ramp_frames = 0;
+    return v->ramp_frames != 0;
+}
+
+// Mirrors an unfolded forward offset w (from the loop start, 2^-32 units) into the loop:
+// even laps run forward, odd laps backward. Reflections sit half a unit before each end.
+void fold_into_loop(Voice* v, uint64_t* p, uint64_t start, uint64_t length, uint64_t w) {
+    uint64_t lap = w / length;
+    uint64_t rest = w % length;
+    if (lap % 2 == 0) {
+        *p = start + rest;
+        v->direction = 1;
+    } else {
+        *p = start + length - 1 - rest;
+        v->direction = 2;
+    }
+}
+
+// Constant-time ping-pong reflection at whichever end was reached.
+void reflect_pingpong(Voice* v, const Sample* s, uint64_t* p) {
+    uint64_t start = (uint64_t)s->loop_start << 32;
+    uint64_t length = (uint64_t)s->loop_length << 32;
+    if (v->direction != 2) {
+        fold_into_loop(v, p, start, length, *p - start);
+        return;
+    }
+    uint64_t before = start - *p;  // how far the position went below the start
+    if (before == 0) {
+        // deliberate: landing exactly on the start reflects to half a unit below it
+        *p = start - 1;
+        v->direction = 1;
+        return;
+    }
+    fold_into_loop(v, p, start, length, before - 1);
+}
+
+// Renders one busy voice; returns with the voice's position stored, or with the voice idle.
+void mix_voice(Voice* v, float* dst, int left) {
+    const Sample* s = v->sample;
+    if (s->data == nullptr && s->length != 0) {  // deliberate: frames without data are silence
+        v->sample = nullptr;
+        return;
+    }
+    uint64_t p = ((uint64_t)(uint32_t)v->position << 32) | v->position_fraction;
+    const uint64_t step = ((uint64_t)v->step << 32) | v->step_fraction;
+    for (;;) {
+        int n = left;
+        bool boundary = false;
+        uint64_t q = frames_to_boundary(boundary_distance(v, s, p), step);
+        if (q <= (uint64_t)left) {
+            n = (int)q;
+            boundary = true;
+        }
+        StretchGains g = {};
+        g.ramp = settle_ramp(v);
+        bool ramp_cut = false;
+        if (g.ramp && v->ramp_frames < n) {
+            n = v->ramp_frames;
+            boundary = false;
+            ramp_cut = true;
+        }
+        if (g.ramp) {
+            g.ramp_left = (float)v->current_left / 256.0f / 255.0f;
+            g.ramp_right = (float)v->current_right / 256.0f / 255.0f;
+            g.step_left = v->ramp_left_step;
+            g.step_right = v->ramp_right_step;
+        } else {
+            g.steady_left = (double)((float)v->left_volume / 255.0f);
+            g.steady_right = (double)((float)v->right_volume / 255.0f);
+        }
+        if (n > 0) {
+            p = v->direction == 2 ? render_stretch<true>(dst, n, s->data, p, step, &g)
+                                  : render_stretch<false>(dst, n, s->data, p, step, &g);
+        }
+        if (g.ramp) {
+            v->current_left = (int32_t)std::nearbyint((double)g.ramp_left * 255 * 256);
+            v->current_right = (int32_t)std::nearbyint((double)g.ramp_right * 255 * 256);
+            v->ramp_frames -= n;
+            if (v->ramp_frames == 0) {
+                v->ramp_left_step = 0.0f;
+                v->ramp_right_step = 0.0f;
+                v->current_left = v->left_volume * 256;
+                v->current_right = v->right_volume * 256;
+            }
+        }
+        dst += 2 * n;
+        left -= n;
+        if (ramp_cut) continue;
+        if (!boundary) break;
+        if (s->loop_mode == LOOP_FORWARD && s->loop_length != 0) {
+            uint32_t position = (uint32_t)(p >> 32);
+            uint64_t end = (uint64_t)s->loop_start + s->loop_length;
+            if (position >= end)
+                position = (uint32_t)(s->loop_start + (position - s->loop_start) % s->loop_length);
+            p = ((uint64_t)position << 32) | (uint32_t)p;
+        } else if (s->loop_mode == LOOP_PINGPONG && s->loop_length != 0) {
+            reflect_pingpong(v, s, &p);
+        } else {
+            v->position = 0;
+            v->position_fraction = 0;
+            v->sample = nullptr;
+            return;
+        }
+        if (left == 0) break;
+    }
+    v->position = (int32_t)(uint32_t)(p >> 32);
+    v->position_fraction = (uint32_t)p;
+}
+
+}  // namespace
+
+void mix_voices(float* buffer, int frames) {
+    if (frames <= 0 || buffer == nullptr) return;
+    for (int i = 0; i < MIXED_VOICES; ++i) {
+        Voice* v = &voices[i];
+        if (v->sample != nullptr) mix_voice(v, buffer, frames);
+    }
+}
+
+void convert_mix(int16_t* dst, const float* buffer, int frames) {
+    if (frames <= 0 || dst == nullptr || buffer == nullptr) return;
+    for (int i = 0; i < 2 * frames; ++i) {
+        float x = buffer[i];
+        if (x >= 32767.0f)
+            dst[i] = 32767;
+        else if (x <= -32768.0f)
+            dst[i] = -32768;
+        else if (x == x)
+            dst[i] = (int16_t)std::lrint(x);
+        else
+            dst[i] = 0;  // NaN
+    }
+}
