@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "render/frame.h"   // resetPageMesh, pageScale
+
 constexpr int MESH_VERTICES = 45;   // per side; the page has 44 x 44 cells
 constexpr int MESH_CELLS = 44;
 
