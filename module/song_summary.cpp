@@ -41,7 +41,7 @@ void print_song_summary(FILE* out, const Song* song) {
         for (int j = 0; j < in.num_samples && j < MAX_SAMPLES; j++) {
             const Sample* s = in.samples[j];
             if (s == nullptr) continue;
-            fprintf(out, "  sample %d: %u frames, loop %s %u+%u, volume %d, finetune %d, relative note %d, panning %d\n",
+            fprintf(out, "  slot %d: %u frames, loop %s %u+%u, volume %d, finetune %d, relative note %d, panning %d\n",
                     j, s->length, loop_name(s->loop_mode), s->loop_start, s->loop_length, s->volume, s->finetune,
                     s->relative_note, static_cast<int>(s->panning));
         }

@@ -1,0 +1,128 @@
+#include "tests/module/xm_builder.h"
+
+namespace {
+
+void put8(Bytes& out, uint32_t v) { out.push_back(static_cast<uint8_t>(v)); }
+void put16(Bytes& out, uint32_t v) {
+    put8(out, v & 0xFF);
+    put8(out, (v >> 8) & 0xFF);
+}
+void put32(Bytes& out, uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+void pad_to(Bytes& out, size_t size) {
+    while (out.size() < size) out.push_back(0);
+}
+
+void put_envelope_points(Bytes& out, const XmEnvelopeSpec& e) {
+    for (size_t i = 0; i < 12; i++) {
+        put16(out, i < e.points.size() ? e.points[i].first : 0);
+        put16(out, i < e.points.size() ? e.points[i].second : 0);
+    }
+}
+
+void put_instrument(Bytes& out, const XmInstrumentSpec& in) {
+    size_t start = out.size();
+    uint32_t declared = in.declared_samples >= 0 ? static_cast<uint32_t>(in.declared_samples)
+                                                  : static_cast<uint32_t>(in.samples.size());
+    uint32_t header_size = in.header_size >= 0 ? static_cast<uint32_t>(in.header_size) : (declared > 0 ? 263u : 29u);
+    put32(out, header_size);
+    pad_to(out, start + 26);   // name
+    put8(out, 0);              // type
+    put16(out, declared);
+    if (declared > 0) {
+        put32(out, 40);
+        for (int n = 0; n < 96; n++) put8(out, in.keymap[n]);
+        put_envelope_points(out, in.volume_envelope);
+        put_envelope_points(out, in.panning_envelope);
+        put8(out, in.volume_envelope.count);
+        put8(out, in.panning_envelope.count);
+        put8(out, in.volume_envelope.sustain);
+        put8(out, in.volume_envelope.loop_start);
+        put8(out, in.volume_envelope.loop_end);
+        put8(out, in.panning_envelope.sustain);
+        put8(out, in.panning_envelope.loop_start);
+        put8(out, in.panning_envelope.loop_end);
+        put8(out, in.volume_envelope.type);
+        put8(out, in.panning_envelope.type);
+        put8(out, in.vibrato_type);
+        put8(out, in.vibrato_sweep);
+        put8(out, in.vibrato_depth);
+        put8(out, in.vibrato_rate);
+        put16(out, in.fadeout);
+    }
+    pad_to(out, start + header_size);
+    for (const XmSampleSpec& s : in.samples) {
+        size_t header = out.size();
+        put32(out, s.length);
+        put32(out, s.loop_start);
+        put32(out, s.loop_length);
+        put8(out, s.volume);
+        put8(out, static_cast<uint8_t>(s.finetune));
+        put8(out, s.type);
+        put8(out, s.panning);
+        put8(out, static_cast<uint8_t>(s.relative_note));
+        pad_to(out, header + 40);
+    }
+    for (const XmSampleSpec& s : in.samples) out.insert(out.end(), s.data.begin(), s.data.end());
+}
+
+}  // namespace
+
+Bytes build_xm(const XmModuleSpec& spec) {
+    Bytes out;
+    for (size_t i = 0; i < 17; i++) put8(out, i < spec.id.size() ? static_cast<uint8_t>(spec.id[i]) : 0);
+    pad_to(out, 37);   // module name
+    put8(out, spec.marker);
+    pad_to(out, 58);   // tracker name
+    put16(out, spec.version);
+    put32(out, spec.header_size);
+    put16(out, spec.song_length);
+    put16(out, spec.restart_position);
+    put16(out, spec.channels);
+    put16(out, spec.declared_patterns >= 0 ? static_cast<uint32_t>(spec.declared_patterns)
+                                           : static_cast<uint32_t>(spec.patterns.size()));
+    put16(out, spec.declared_instruments >= 0 ? static_cast<uint32_t>(spec.declared_instruments)
+                                              : static_cast<uint32_t>(spec.instruments.size()));
+    put16(out, spec.flags);
+    put16(out, spec.tempo);
+    put16(out, spec.bpm);
+    for (size_t i = 0; i < 256; i++) put8(out, i < spec.orders.size() ? spec.orders[i] : 0);
+    out.resize(60 + spec.header_size, 0);
+    for (const XmPatternSpec& p : spec.patterns) {
+        put32(out, 9);
+        put8(out, 0);
+        put16(out, p.rows);
+        put16(out, p.packed_size >= 0 ? static_cast<uint32_t>(p.packed_size) : static_cast<uint32_t>(p.packed.size()));
+        out.insert(out.end(), p.packed.begin(), p.packed.end());
+    }
+    for (const XmInstrumentSpec& in : spec.instruments) put_instrument(out, in);
+    return out;
+}
+
+Bytes delta8(const std::vector<int>& values) {
+    Bytes out;
+    int previous = 0;
+    for (int v : values) {
+        put8(out, static_cast<uint32_t>(v - previous) & 0xFF);
+        previous = v;
+    }
+    return out;
+}
+
+Bytes delta16(const std::vector<int>& values) {
+    Bytes out;
+    int previous = 0;
+    for (int v : values) {
+        put16(out, static_cast<uint32_t>(v - previous) & 0xFFFF);
+        previous = v;
+    }
+    return out;
+}
+
+XmInstrumentSpec one_sample_instrument(const XmSampleSpec& sample) {
+    XmInstrumentSpec in;
+    in.samples = {sample};
+    return in;
+}

@@ -1,0 +1,358 @@
+// The agreed limits: which modules are refused, which values are clamped, and how a file that
+// holds less than it declares is read.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/module/module_fixture.h"
+
+namespace {
+
+XmSampleSpec sample8(int frames, uint8_t type = 0, uint32_t loop_start = 0, uint32_t loop_length = 0) {
+    std::vector<int> values;
+    for (int i = 0; i < frames; i++) values.push_back(i * 5 - 40);
+    XmSampleSpec s;
+    s.data = delta8(values);
+    s.length = static_cast<uint32_t>(frames);
+    s.type = type;
+    s.loop_start = loop_start;
+    s.loop_length = loop_length;
+    return s;
+}
+
+XmSampleSpec sample16(int frames, uint8_t type = 0, uint32_t loop_start = 0, uint32_t loop_length = 0) {
+    std::vector<int> values;
+    for (int i = 0; i < frames; i++) values.push_back(i * 300 - 9000);
+    XmSampleSpec s;
+    s.data = delta16(values);
+    s.length = static_cast<uint32_t>(2 * frames);
+    s.type = static_cast<uint8_t>(type | 0x10);
+    s.loop_start = 2 * loop_start;
+    s.loop_length = 2 * loop_length;
+    return s;
+}
+
+XmInstrumentSpec with_samples(int count) {
+    XmInstrumentSpec in;
+    for (int j = 0; j < count; j++) in.samples.push_back(sample8(3));
+    return in;
+}
+
+// ---- refusals ---------------------------------------------------------------------------
+
+struct LimitCase {
+    const char* name;
+    std::function<void(XmModuleSpec&)> build;
+    bool loads;
+};
+
+const LimitCase limit_cases[] = {
+    {"Channels0", [](XmModuleSpec& m) { m.channels = 0; }, false},
+    {"Channels1", [](XmModuleSpec& m) { m.channels = 1; }, true},
+    {"Channels32", [](XmModuleSpec& m) { m.channels = 32; }, true},
+    {"Channels33", [](XmModuleSpec& m) { m.channels = 33; }, false},
+    {"Channels65535", [](XmModuleSpec& m) { m.channels = 0xFFFF; }, false},
+    {"SongLength0", [](XmModuleSpec& m) { m.song_length = 0; }, false},
+    {"SongLength256", [](XmModuleSpec& m) { m.song_length = 256; }, true},
+    {"SongLength257", [](XmModuleSpec& m) { m.song_length = 257; }, false},
+    {"SongLength65535", [](XmModuleSpec& m) { m.song_length = 0xFFFF; }, false},
+    {"Patterns256", [](XmModuleSpec& m) { m.patterns.assign(256, XmPatternSpec{1, {}}); }, true},
+    {"Patterns257", [](XmModuleSpec& m) { m.patterns.assign(257, XmPatternSpec{1, {}}); }, false},
+    {"Patterns65535", [](XmModuleSpec& m) { m.declared_patterns = 0xFFFF; }, false},
+    {"Instruments128", [](XmModuleSpec& m) { m.instruments.assign(128, XmInstrumentSpec{}); }, true},
+    {"Instruments129", [](XmModuleSpec& m) { m.instruments.assign(129, XmInstrumentSpec{}); }, false},
+    {"Instruments65535", [](XmModuleSpec& m) { m.declared_instruments = 0xFFFF; }, false},
+    {"Rows0", [](XmModuleSpec& m) { m.patterns = {{4, {}}, {0, {}}}; }, false},
+    {"Rows1", [](XmModuleSpec& m) { m.patterns = {{4, {}}, {1, {}}}; }, true},
+    {"Rows256", [](XmModuleSpec& m) { m.patterns = {{4, {}}, {256, {}}}; }, true},
+    {"Rows257", [](XmModuleSpec& m) { m.patterns = {{4, {}}, {257, {}}}; }, false},
+    {"Rows65535", [](XmModuleSpec& m) { m.patterns = {{4, {}}, {0xFFFF, {}}}; }, false},
+    {"Bpm31", [](XmModuleSpec& m) { m.bpm = 31; }, false},
+    {"Bpm32", [](XmModuleSpec& m) { m.bpm = 32; }, true},
+    {"Bpm255", [](XmModuleSpec& m) { m.bpm = 255; }, true},
+    {"Bpm256", [](XmModuleSpec& m) { m.bpm = 256; }, false},
+    {"Bpm65535", [](XmModuleSpec& m) { m.bpm = 0xFFFF; }, false},
+    // Refused on the second instrument, after the first one's samples were built.
+    {"Samples16", [](XmModuleSpec& m) { m.instruments = {with_samples(2), with_samples(16)}; }, true},
+    {"Samples17", [](XmModuleSpec& m) { m.instruments = {with_samples(2), with_samples(17)}; }, false},
+    {"Samples65535",
+     [](XmModuleSpec& m) {
+         XmInstrumentSpec in = with_samples(2);
+         in.declared_samples = 0xFFFF;
+         m.instruments = {with_samples(1), in};
+     },
+     false},
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class XmLimits : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(XmLimits, RefusesOutsideAndLoadsInside) {
+    const LimitCase& c = GetParam();
+    XmModuleSpec spec;
+    spec.orders.assign(256, 0);
+    c.build(spec);
+    SongPtr song = load_module_bytes(build_xm(spec));
+    if (!c.loads) {
+        EXPECT_EQ(song, nullptr);
+        return;
+    }
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(song_problem(song.get()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XmLimits, testing::ValuesIn(limit_cases),
+                         [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
+// ---- clamps and short files --------------------------------------------------------------
+
+struct ClampCase {
+    const char* name;
+    std::function<Bytes()> bytes;
+    std::function<void(const Song&)> verify;
+};
+
+Bytes module_with(const std::function<void(XmModuleSpec&)>& build) {
+    XmModuleSpec spec;
+    build(spec);
+    return build_xm(spec);
+}
+
+// A module whose last sample holds only `present` of the bytes it declares.
+Bytes cut_after(XmSampleSpec sample, uint32_t declared, size_t present) {
+    sample.length = declared;
+    sample.data.resize(present, 0x11);
+    return module_with([&](XmModuleSpec& m) { m.instruments = {one_sample_instrument(sample)}; });
+}
+
+Bytes with_envelope(const XmEnvelopeSpec& volume, const XmEnvelopeSpec& panning) {
+    return module_with([&](XmModuleSpec& m) {
+        XmInstrumentSpec in = with_samples(1);
+        in.volume_envelope = volume;
+        in.panning_envelope = panning;
+        m.instruments = {in};
+    });
+}
+
+const XmEnvelopeSpec four_points{{{0, 64}, {4, 32}, {8, 16}, {12, 0}}, 4, 1, 1, 3, 7};
+
+const Sample& first_sample(const Song& s, int instrument = 0) { return *s.instruments[instrument].samples[0]; }
+
+void expect_loop(const Sample& sm, uint32_t length, uint8_t mode, uint32_t start, uint32_t loop_length) {
+    EXPECT_EQ(sm.length, length);
+    EXPECT_EQ(sm.loop_mode, mode);
+    EXPECT_EQ(sm.loop_start, start);
+    EXPECT_EQ(sm.loop_length, loop_length);
+}
+
+const ClampCase clamp_cases[] = {
+    {"RestartAtSongLengthBecomes0",
+     [] { return module_with([](XmModuleSpec& m) { m.song_length = 2; m.orders = {0, 0}; m.restart_position = 2; }); },
+     [](const Song& s) { EXPECT_EQ(s.restart_position, 0); }},
+    {"RestartBeyondSongLengthBecomes0",
+     [] { return module_with([](XmModuleSpec& m) { m.song_length = 2; m.orders = {0, 0}; m.restart_position = 0xFFFF; }); },
+     [](const Song& s) { EXPECT_EQ(s.restart_position, 0); }},
+    {"RestartInsideSongStays",
+     [] { return module_with([](XmModuleSpec& m) { m.song_length = 2; m.orders = {0, 0}; m.restart_position = 1; }); },
+     [](const Song& s) { EXPECT_EQ(s.restart_position, 1); }},
+    {"EnvelopePointCountsAbove12Become12",
+     [] {
+         XmEnvelopeSpec many = four_points;
+         many.count = 13;
+         XmEnvelopeSpec pan = four_points;
+         pan.count = 255;
+         return with_envelope(many, pan);
+     },
+     [](const Song& s) {
+         EXPECT_EQ(s.instruments[0].volume_points, 12);
+         EXPECT_EQ(s.instruments[0].panning_points, 12);
+         EXPECT_EQ(s.instruments[0].volume_type, 7);
+     }},
+    {"SustainAtPointCountClearsSustainBit",
+     [] {
+         XmEnvelopeSpec e = four_points;
+         e.sustain = 4;
+         return with_envelope(e, e);
+     },
+     [](const Song& s) {
+         EXPECT_EQ(s.instruments[0].volume_type, 5);
+         EXPECT_EQ(s.instruments[0].panning_type, 5);
+     }},
+    {"SustainBeyondClampedCountClearsSustainBit",
+     [] {
+         XmEnvelopeSpec e = four_points;
+         e.count = 20;
+         e.sustain = 12;
+         return with_envelope(e, four_points);
+     },
+     [](const Song& s) {
+         EXPECT_EQ(s.instruments[0].volume_points, 12);
+         EXPECT_EQ(s.instruments[0].volume_type, 5);
+         EXPECT_EQ(s.instruments[0].panning_type, 7);
+     }},
+    {"LoopStartAtPointCountClearsLoopBit",
+     [] {
+         XmEnvelopeSpec e = four_points;
+         e.loop_start = 4;
+         e.loop_end = 1;
+         return with_envelope(e, four_points);
+     },
+     [](const Song& s) {
+         EXPECT_EQ(s.instruments[0].volume_type, 3);
+         EXPECT_EQ(s.instruments[0].panning_type, 7);
+     }},
+    {"LoopEndBeyondPointCountClearsLoopBit",
+     [] {
+         XmEnvelopeSpec e = four_points;
+         e.loop_end = 200;
+         return with_envelope(four_points, e);
+     },
+     [](const Song& s) {
+         EXPECT_EQ(s.instruments[0].volume_type, 7);
+         EXPECT_EQ(s.instruments[0].panning_type, 3);
+     }},
+    {"LoopStartingAtSampleEndBecomesNoLoop",
+     [] { return module_with([](XmModuleSpec& m) { m.instruments = {one_sample_instrument(sample8(10, 1, 10, 5))}; }); },
+     [](const Song& s) { expect_loop(first_sample(s), 10, LOOP_NONE, 0, 10); }},
+    {"LoopStartingBeyondSampleEndBecomesNoLoop",
+     [] { return module_with([](XmModuleSpec& m) { m.instruments = {one_sample_instrument(sample16(10, 2, 50, 5))}; }); },
+     [](const Song& s) { expect_loop(first_sample(s), 10, LOOP_NONE, 0, 10); }},
+    {"LoopEndingBeyondSampleIsShortened",
+     [] { return module_with([](XmModuleSpec& m) { m.instruments = {one_sample_instrument(sample8(10, 1, 6, 10))}; }); },
+     [](const Song& s) {
+         const Sample& sm = first_sample(s);
+         expect_loop(sm, 10, LOOP_FORWARD, 6, 4);
+         EXPECT_EQ(sm.data[10], sm.data[6]);
+     }},
+    {"PingPongLoopEndingBeyond16BitSampleIsShortened",
+     [] { return module_with([](XmModuleSpec& m) { m.instruments = {one_sample_instrument(sample16(10, 2, 3, 100))}; }); },
+     [](const Song& s) {
+         const Sample& sm = first_sample(s);
+         expect_loop(sm, 10, LOOP_PINGPONG, 3, 7);
+         EXPECT_EQ(sm.data[10], sm.data[9]);
+     }},
+    {"LoopLengthThatWrapsIsShortened",
+     [] {
+         XmSampleSpec sm = sample8(10, 1, 4, 0);
+         sm.loop_length = 0xFFFFFFFF;
+         return module_with([&](XmModuleSpec& m) { m.instruments = {one_sample_instrument(sm)}; });
+     },
+     [](const Song& s) { expect_loop(first_sample(s), 10, LOOP_FORWARD, 4, 6); }},
+    {"SampleLongerThanFileIsCutToBytesPresent",
+     [] { return cut_after(sample8(0), 0xFFFFFFFF, 10); },
+     [](const Song& s) {
+         const Sample& sm = first_sample(s);
+         expect_loop(sm, 10, LOOP_NONE, 0, 10);
+         EXPECT_EQ(sm.data[0], 0x11 * 256);
+         EXPECT_EQ(sm.data[1], 0x22 * 256);
+         EXPECT_EQ(sm.data[10], 0);
+     }},
+    {"SixteenBitSampleCutToWholeFramesPresent",
+     [] { return cut_after(sample16(0), 0x7FFFFFFE, 11); },
+     [](const Song& s) { expect_loop(first_sample(s), 5, LOOP_NONE, 0, 5); }},
+    {"CutSampleLoopIsShortened",
+     [] { return cut_after(sample8(0, 1, 8, 100), 1000, 10); },
+     [](const Song& s) {
+         const Sample& sm = first_sample(s);
+         expect_loop(sm, 10, LOOP_FORWARD, 8, 2);
+         EXPECT_EQ(sm.data[10], sm.data[8]);
+     }},
+    {"CutSampleLoopBeyondBytesPresentBecomesNoLoop",
+     [] { return cut_after(sample8(0, 2, 500, 100), 1000, 10); },
+     [](const Song& s) { expect_loop(first_sample(s), 10, LOOP_NONE, 0, 10); }},
+    {"LaterSamplesGetOnlyTheBytesLeft",
+     [] {
+         XmSampleSpec a = sample8(0);
+         a.length = 1000;
+         a.data.assign(6, 1);
+         XmSampleSpec b = sample8(0, 1, 0, 4);
+         b.length = 1000;
+         return module_with([&](XmModuleSpec& m) {
+             XmInstrumentSpec in;
+             in.samples = {a, b};
+             m.instruments = {in};
+         });
+     },
+     [](const Song& s) {
+         expect_loop(*s.instruments[0].samples[0], 6, LOOP_NONE, 0, 6);
+         EXPECT_EQ(s.instruments[0].samples[0]->data[5], 6 * 256);
+         const Sample& b = *s.instruments[0].samples[1];
+         expect_loop(b, 0, LOOP_NONE, 0, 0);
+         EXPECT_EQ(b.data, nullptr);
+     }},
+    {"FileEndingInsidePatternDataReadsZeros",
+     [] {
+         // The file ends where the second cell's instrument byte should be.
+         return module_with([](XmModuleSpec& m) { m.patterns = {{4, {0x81, 5, 0x83, 6}, 40}}; });
+     },
+     [](const Song& s) {
+         EXPECT_EQ(s.patterns[0].cells[0].note, 5);
+         EXPECT_EQ(s.patterns[0].cells[1].note, 6);
+         EXPECT_EQ(s.patterns[0].cells[1].instrument, 0);
+         for (int c = 2; c < 8; c++) EXPECT_EQ(s.patterns[0].cells[c].note, 0);
+     }},
+    {"FileEndingInsideInstrumentHeaderReadsZeros",
+     [] {
+         Bytes b = module_with([](XmModuleSpec& m) {
+             XmInstrumentSpec in = with_samples(1);
+             for (uint8_t& k : in.keymap) k = 3;
+             m.instruments = {in};
+         });
+         b.resize(336 + 9 + 33 + 10);   // header, blank pattern, instrument up to 10 keymap bytes
+         return b;
+     },
+     [](const Song& s) {
+         const Instrument& in = s.instruments[0];
+         ASSERT_EQ(in.num_samples, 1);
+         EXPECT_EQ(in.keymap[9], 3);
+         EXPECT_EQ(in.keymap[10], 0);
+         EXPECT_EQ(in.volume_points, 0);
+         expect_loop(*in.samples[0], 0, LOOP_NONE, 0, 0);
+     }},
+    {"FileEndingBeforeLaterInstrumentsGivesEmptyOnes",
+     [] {
+         Bytes b = module_with([](XmModuleSpec& m) { m.instruments = {with_samples(1), with_samples(2)}; });
+         b.resize(336 + 9 + 263 + 40 + 3);
+         return b;
+     },
+     [](const Song& s) {
+         ASSERT_EQ(s.num_instruments, 2);
+         EXPECT_EQ(s.instruments[0].samples[0]->length, 3u);
+         EXPECT_EQ(s.instruments[1].num_samples, 0);
+     }},
+};
+
+void PrintTo(const ClampCase& c, std::ostream* os) { *os << c.name; }
+
+class XmClamps : public testing::TestWithParam<ClampCase> {};
+
+TEST_P(XmClamps, LoadBounded) {
+    const ClampCase& c = GetParam();
+    SongPtr song = load_module_bytes(c.bytes());
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(song_problem(song.get()), "");
+    c.verify(*song);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XmClamps, testing::ValuesIn(clamp_cases),
+                         [](const testing::TestParamInfo<ClampCase>& info) { return std::string(info.param.name); });
+
+TEST(XmShortFile, EndingBeforeThePatternsIsJudgedAsZeroRows) {
+    Bytes b = module_with([](XmModuleSpec& m) { m.patterns = {{4, {}}}; });
+    b.resize(336);
+    EXPECT_EQ(load_module_bytes(b), nullptr);
+    // Without stored patterns the same header loads: the order table names a blank pattern.
+    Bytes none = module_with([](XmModuleSpec& m) { m.patterns.clear(); });
+    SongPtr song = load_module_bytes(none);
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(song->patterns[0].rows, 64);
+}
+
+TEST(XmShortFile, EndingInsideTheHeaderIsRefused) {
+    Bytes b = module_with([](XmModuleSpec&) {});
+    b.resize(70);   // the channel count reads as 0
+    EXPECT_EQ(load_module_bytes(b), nullptr);
+}
+
+}  // namespace
