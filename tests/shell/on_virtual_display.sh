@@ -1,0 +1,28 @@
+#!/bin/sh
+# Runs a command on a private virtual X server (Xvfb, 1024x768, 24-bit, no window manager) and
+# returns its exit code. Xvfb picks a free display itself, so tests may run side by side.
+set -u
+fdfile=$(mktemp)
+Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$fdfile" 2>/dev/null &
+server=$!
+tries=0
+while [ ! -s "$fdfile" ]; do
+  tries=$((tries + 1))
+  if [ $tries -gt 100 ] || ! kill -0 $server 2>/dev/null; then
+    echo "on_virtual_display: Xvfb did not start" >&2
+    rm -f "$fdfile"
+    exit 1
+  fi
+  sleep 0.1
+done
+DISPLAY=:$(head -n 1 "$fdfile")
+export DISPLAY
+rm -f "$fdfile"
+# A missing server must fail loudly instead of falling back to an invisible driver.
+SDL_VIDEODRIVER=x11
+export SDL_VIDEODRIVER
+"$@"
+status=$?
+kill $server 2>/dev/null
+wait $server 2>/dev/null
+exit $status
