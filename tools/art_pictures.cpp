@@ -293,9 +293,10 @@ Image draw_back() {
 Image draw_logo() {
     const int size = 512;
     Image img = make_image(size, size, BLACK);
-    // A faint red snowflake fills the centre; it shows while a page grows or falls.
+    // A faint red snowflake fills the centre: it shows while a page grows or falls and stays
+    // hidden behind the resting page.
     Mask big = make_mask(size, size);
-    mask_snowflake(big, 256, 256, 170, 7);
+    mask_snowflake(big, 256, 256, 150, 7);
     Mask bigGlow = big;
     mask_blur(bigGlow, 6);
     add_light(img, bigGlow, Rgb{150, 10, 30}, 0.35f);
