@@ -108,14 +108,16 @@ void lay_echo(Section& s, int ch, const std::vector<MelodyNote>& line, uint8_t i
         const MelodyNote& n = line[i];
         const int row = offset + n.start + delay;
         if (!n.note || row < 0) continue;
-        if (row >= s.rows) break;
+        if (row >= s.rows - 1) break;  // no room left to release it before the next part
         put_note(s, row, ch, n.note + transpose, instrument, vc_panning(left ? 11 : 5));
         put_effect(s, row, ch, FX_SET_VOLUME, uint8_t(volume));
         left = !left;
         // The repeat dies away a little within each note.
         for (int r = row + 1; r < row + n.length && r < s.rows; ++r)
             if (s.at(r, ch).volume == 0) put_volume(s, r, ch, vc_fine_down(1));
-        if (rest_follows(line, i)) key_off_if_free(s, row + n.length, ch);
+        // Released before a rest, and before the end of the part unless the next repeat sounds.
+        const bool last = i + 1 == line.size() || offset + line[i + 1].start + delay >= s.rows - 1;
+        if (last || rest_follows(line, i)) key_off_if_free(s, std::min(row + n.length, s.rows - 1), ch);
     }
 }
 

@@ -183,13 +183,7 @@ Section yolochka() {
     const auto verse = parse_melody(YOLOCHKA, 8, 2);
     const auto chords1 = parse_chords(YOLOCHKA_CHORDS);
     const auto chords2 = parse_chords(YOLOCHKA_CHORDS_2);
-    lay_lead(s, LEAD, verse, {I_BELL, 44, 12});
-    lay_echo(s, ECHO, verse, I_BELL, 14, 12, 3);
-    lay_pad(s, chords1, 64, 22, 0x62, -1);
-    lay_bass(s, chords1, BASS_HELD, 2, 8, 0, 64, 40);
-    lay_drums(s, DRUMS_SOFT, 2, 8, 2, 64);
-    lay_sleigh(s, 2, 8, 4, 2, 64, 16);
-
+    // The second verse is laid first: the first verse's last echo then ends where it begins.
     crash(s, 66);
     lay_lead(s, LEAD, verse, {I_SAW, 40, 12, 64, 0x43, 6});
     lay_echo(s, ECHO, verse, I_PULSE, 12, 12, 3, 64);
@@ -200,6 +194,14 @@ Section yolochka() {
     lay_drums(s, DRUMS_POLKA, 66, 8, 66, 122);
     lay_fill(s, 122, 128);
     lay_sleigh(s, 66, 8, 2, 66, 122, 18);
+
+    lay_lead(s, LEAD, verse, {I_BELL, 44, 12});
+    lay_echo(s, ECHO, verse, I_BELL, 14, 12, 3);
+    lay_pad(s, chords1, 64, 22, 0x62, -1);
+    lay_bass(s, chords1, BASS_HELD, 2, 8, 0, 64, 40);
+    lay_drums(s, DRUMS_SOFT, 2, 8, 2, 64);
+    lay_sleigh(s, 2, 8, 4, 2, 64, 16);
+
     put_global(s, 0, FX_SPEED, 100);
     return s;
 }
