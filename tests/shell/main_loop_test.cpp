@@ -19,12 +19,13 @@ struct LoopEvent {
     int32_t turning;    // pageTurning at that moment
     uint8_t heldA;      // keys['A']
     uint8_t heldSpace;  // keys[32]
+    int32_t page;       // pageIndex at that moment
 };
 
 std::vector<LoopEvent> events;
 
 LoopEvent snapshot(bool swap, UINT message, WPARAM wParam) {
-    return {swap, seam_frames_shown(), message, wParam, pageScale, pageTurning, keys['A'], keys[VK_SPACE]};
+    return {swap, seam_frames_shown(), message, wParam, pageScale, pageTurning, keys['A'], keys[VK_SPACE], pageIndex};
 }
 
 void recordSwap(int) { events.push_back(snapshot(true, 0, 0)); }
@@ -205,6 +206,16 @@ TEST_F(MainLoop, SpaceHeldTurnsThePageOnceFullyGrownAndPageFourLeadsToZero) {
         }
     }
     EXPECT_EQ(turnStarts, 1) << "one key-down turns one page";
+    // The old page stays while it falls; the next one follows the frame that ended the fall.
+    int fallFrames = 0;
+    for (size_t i = 1; i < s.size(); i++) {
+        if (s[i].turning == 1) {
+            fallFrames++;
+            EXPECT_EQ(s[i].page, 4) << "frame " << i + 1;
+        }
+        if (s[i - 1].turning == 1 && s[i].turning == 0) EXPECT_EQ(s[i].page, 4) << "the frame that ends the fall";
+    }
+    EXPECT_GT(fallFrames, 100);
     const std::string shown(&textLines[0][0], sizeof textLines);
     EXPECT_EQ(shown, pageText(0, 1));
 }
