@@ -2,5 +2,7 @@
 add_executable(make_art
   ${CMAKE_CURRENT_SOURCE_DIR}/make_art.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/art_canvas.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/art_shapes.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/art_font.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/art_pictures.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/art_backdrops.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/art_page_pictures.cpp)
