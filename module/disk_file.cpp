@@ -71,7 +71,7 @@ void install_disk_file_callbacks() {
 
 bool disk_file_readable(const char* path, char* why, size_t why_size) {
     auto say = [&](const char* reason) {
-        if (why != nullptr && why_size > 0) snprintf(why, why_size, "%s: %s", path != nullptr ? path : "(null)", reason);
+        if (why != nullptr && why_size > 0) snprintf(why, why_size, "%s", reason);
         return false;
     };
     if (path == nullptr || path[0] == '\0') return say("no file name");

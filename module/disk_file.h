@@ -31,6 +31,6 @@ int32_t disk_tell(void* file);
 // Installs the five disk operations as the file callbacks.
 void install_disk_file_callbacks();
 
-// True when path names a regular file that can be opened for reading; otherwise false with a
-// one-line reason (no trailing newline) in why, which may be null.
+// True when path names a file that can be opened and read; otherwise false with the reason
+// (e.g. "No such file or directory", no path, no newline) in why, which may be null.
 bool disk_file_readable(const char* path, char* why, size_t why_size);

@@ -193,14 +193,17 @@ TEST(LoadSong, FailsCleanlyWithoutAModule) {
 TEST(DiskFileReadable, SaysWhyAFileCannotBeRead) {
     char why[256];
     EXPECT_FALSE(disk_file_readable("/nonexistent/dir/song.xm", why, sizeof why));
-    EXPECT_NE(std::string(why).find("/nonexistent/dir/song.xm"), std::string::npos);
-    EXPECT_FALSE(disk_file_readable(testing::TempDir().c_str(), why, sizeof why));
+    EXPECT_STRNE(why, "");
+    why[0] = '\0';
+    EXPECT_FALSE(disk_file_readable(testing::TempDir().c_str(), why, sizeof why));   // a folder
+    EXPECT_STRNE(why, "");
     EXPECT_FALSE(disk_file_readable("", why, sizeof why));
     std::string path = testing::TempDir() + "readable.bin";
     FILE* out = fopen(path.c_str(), "wb");
     ASSERT_NE(out, nullptr);
     fclose(out);
     EXPECT_TRUE(disk_file_readable(path.c_str(), why, sizeof why));
+    EXPECT_STREQ(why, "");
     remove(path.c_str());
 }
 
