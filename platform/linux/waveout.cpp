@@ -33,6 +33,10 @@ void finish_header(PlatformWaveOut* w) {
 
 void SDLCALL play_callback(void* userdata, Uint8* stream, int len) {
     PlatformWaveOut* w = (PlatformWaveOut*)userdata;
+    // Pairs with the read-modify-write in waveOutGetPosition: whatever the application wrote
+    // into the looping buffer before its last position query is visible here, as it would be
+    // to a device reading the memory.
+    (void)w->position.load(std::memory_order_acquire);
     while (len > 0) {
         WAVEHDR* h = w->header;
         if (h == nullptr || h->dwBufferLength == 0 || h->lpData == nullptr) {
@@ -146,7 +150,7 @@ MMRESULT waveOutGetPosition(HWAVEOUT device, LPMMTIME time, UINT size) {
     // Bytes are the one format kept; other requests get bytes, as Windows does for
     // formats a device does not support.
     time->wType = TIME_BYTES;
-    time->u.cb = device->position.load();
+    time->u.cb = device->position.fetch_add(0, std::memory_order_acq_rel);
     return MMSYSERR_NOERROR;
 }
 

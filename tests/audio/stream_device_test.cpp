@@ -119,4 +119,35 @@ TEST_F(StreamDeviceTest, DiskDeviceAcrossCountWrapMatchesOfflineRender) {
         ASSERT_EQ(recorded[first + i], offline[i]) << "sample " << i << " (frame " << i / 2 << ")";
 }
 
+// Driven by tests/audio/null_sink.sh against a real audio server with a null sink: writes the
+// first seconds of the offline render for the script, then plays, stops and plays again as M, M
+// does; the script finds the song's start twice in what the server received.
+TEST(NullSink, DISABLED_PlaysStopsAndRestartsFromTheStart) {
+    const char* reference = std::getenv("TEXTRO_REFERENCE");
+    if (reference == nullptr) GTEST_SKIP() << "run by tests/audio/null_sink.sh";
+    test_songs::install_callbacks();
+    Song song = test_songs::make_song(test_songs::varied_tick);
+    ASSERT_TRUE(begin_offline_render(&song));
+    FILE* out = std::fopen(reference, "wb");
+    ASSERT_NE(out, nullptr);
+    for (int b = 0; b < 150; ++b) {
+        const int16_t* pcm = render_next_block();
+        for (int i = 0; i < 2 * block_frames(); ++i) {
+            const uint16_t v = (uint16_t)pcm[i];
+            std::fputc(v & 0xFF, out);
+            std::fputc(v >> 8, out);
+        }
+    }
+    std::fclose(out);
+    end_offline_render();
+
+    ASSERT_TRUE(start_song(&song));
+    sleep_ms(3500);
+    ASSERT_TRUE(stop_song(&song));  // M
+    sleep_ms(700);
+    ASSERT_TRUE(start_song(&song));  // M again: from the beginning
+    sleep_ms(3500);
+    ASSERT_TRUE(stop_song(&song));
+}
+
 }  // namespace
