@@ -15,6 +15,9 @@ namespace {
 constexpr float ONE_OVER_255 = (float)(1.0 / 255.0);  // single-precision constant
 constexpr double FRACTION_UNIT = 1.0 / 4294967296.0;  // 2^-32
 constexpr int64_t MAX_FRAME_DISTANCE = 0xFFFFFFFFll;  // keeps distance << 32 in 64 bits
+// Steps of more frames than this per output frame would carry positions past 2^32 frames,
+// out of the 32.32 range; no playable pitch comes near it.
+constexpr uint32_t MAX_STEP_FRAMES = 0x00FFFFFF;
 
 // Interpolated sample value at the 32.32 position p. SAFE reads frame 0 in place of
 // frames before the start (a ping-pong loop from frame 0 can leave the position at -2^-32).
@@ -102,7 +105,8 @@ uint64_t boundary_distance(const Voice* v, const Sample* s, uint64_t p) {
     uint32_t fraction = (uint32_t)p;
     if (v->direction == 2) {
         int64_t frames = position - (int64_t)s->loop_start;
-        if (frames < 0) return 0;  // deliberate: already before the start, reflect at once
+        // deliberate: a backward position outside the loop is reflected at once
+        if (frames < 0 || position >= (int64_t)s->loop_start + (int64_t)s->loop_length) return 0;
         if (frames > MAX_FRAME_DISTANCE) frames = MAX_FRAME_DISTANCE;
         return ((uint64_t)frames << 32) + fraction;
     }
@@ -187,7 +191,8 @@ void mix_voice(Voice* v, float* dst, int left) {
         return;
     }
     uint64_t p = ((uint64_t)(uint32_t)v->position << 32) | v->position_fraction;
-    const uint64_t step = ((uint64_t)v->step << 32) | v->step_fraction;
+    const uint64_t step = v->step > MAX_STEP_FRAMES ? (uint64_t)MAX_STEP_FRAMES << 32
+                                                    : ((uint64_t)v->step << 32) | v->step_fraction;
     for (;;) {
         int n = left;
         bool boundary = false;
