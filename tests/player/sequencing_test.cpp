@@ -1,0 +1,291 @@
+// Tempo, pitch, and the walk through orders, rows and ticks.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "player/effects.h"
+#include "player/player.h"
+#include "song_builder.h"
+
+using namespace player_test;
+
+namespace {
+
+using Position = std::pair<int, int>;  // order position, row
+
+// Order position and row of every row tick recorded.
+std::vector<Position> row_starts(const TraceRecorder& recorder) {
+    std::vector<Position> positions;
+    for (const TickTrace& t : recorder.ticks)
+        if (t.tick == 0) positions.push_back({t.order_position, t.row});
+    return positions;
+}
+
+TEST(SetBpm, FramesPerTickIsTheIntegerQuotient) {
+    struct Case { int32_t bpm; int32_t frames; };
+    const Case cases[] = {
+        {32, 3445}, {125, 882}, {255, 432},
+        {63, 1750}, {126, 875},          // where a floating-point paraphrase would miss by one
+        {1, 110250}, {110250, 1},        // the whole usable range
+        {0, 110250}, {-5, 110250}, {200000, 1},  // out of range: bounded, never below one frame
+    };
+    for (const Case& c : cases) {
+        Song song = {};
+        set_bpm(&song, c.bpm);
+        EXPECT_EQ(song.frames_per_tick, c.frames) << "bpm " << c.bpm;
+        EXPECT_GE(song.bpm, 1);
+    }
+}
+
+TEST(NotePitch, CellNote49GivesTheMiddlePeriodAndFrequency) {
+    struct Case { bool linear; int32_t period; uint32_t step_fraction; };
+    const Case cases[] = {
+        {true, 4608, 814485521u},   // 8363 Hz: 8363 * 2^32 / 44100
+        {false, 1712, 814388129u},  // 8362 Hz
+    };
+    for (const Case& c : cases) {
+        SongShape shape;
+        shape.linear = c.linear;
+        auto built = build_song(shape);
+        put(*built, 0, 0, 0, 49, 1);
+        start_playback(&built->song);
+        player_tick(&built->song);
+        EXPECT_EQ(channels[0].real_note, 48);
+        EXPECT_EQ(channels[0].period, c.period);
+        EXPECT_EQ(channels[0].voice->step, 0u);
+        EXPECT_EQ(channels[0].voice->step_fraction, c.step_fraction);
+    }
+}
+
+TEST(NotePitch, LinearPeriodUsesRelativeNoteAndHalfTheFinetune) {
+    SongShape shape;
+    auto built = build_song(shape);
+    Song* song = &built->song;
+    struct Case { int32_t real_note; int32_t finetune; int32_t period; };
+    const Case cases[] = {{48, 0, 4608}, {48, 127, 4545}, {48, -128, 4672}, {48, -1, 4608}, {0, 0, 7680}, {119, 0, 64}};
+    for (const Case& c : cases) EXPECT_EQ(note_period(song, c.real_note, c.finetune), c.period);
+}
+
+TEST(AmigaPeriod, FinetuneMovesTowardTheNeighbourNote) {
+    struct Case { int32_t note; int32_t finetune; int32_t period; };
+    const Case cases[] = {
+        {48, 0, 1712}, {47, 0, 1813}, {49, 0, 1615},
+        {48, 127, 1616}, {48, 64, 1664}, {48, -64, 1762}, {48, -128, 1813},
+        {0, 0, 27392}, {0, -50, 27992},  // note 0 takes the upper neighbour even when negative
+        {24, 16, 6800}, {95, 0, 113}, {95, -16, 113},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(amiga_period(c.note, c.finetune), c.period) << c.note << " " << c.finetune;
+    // Wild arguments are held, never undefined.
+    EXPECT_EQ(amiga_period(INT32_MIN, 0), INT32_MAX);
+    EXPECT_EQ(amiga_period(INT32_MAX, INT32_MIN), 0);
+}
+
+TEST(UpdateVoice, FrequencyBoundsAndZeroPeriod) {
+    struct Case { bool linear; int32_t period; int32_t offset; uint32_t step; uint32_t fraction; };
+    const uint32_t fraction_100hz = static_cast<uint32_t>((100ull << 32) / 44100);
+    const uint32_t max_fraction = static_cast<uint32_t>(((2147483647ull % 44100) << 32) / 44100);
+    const Case cases[] = {
+        {false, 200000, 0, 0, fraction_100hz},           // 71 Hz raised to 100
+        {false, -1712, 0, 0, fraction_100hz},            // negative frequency raised to 100
+        {true, 4608 + 768 * 8, 0, 0, fraction_100hz},    // 32 Hz raised to 100
+        {true, -2000000000, 0, 48695, max_fraction},     // held at 2^31 - 1 Hz
+        {true, 4608, 64, 0, static_cast<uint32_t>((8860ull << 32) / 44100)},  // offset raises the pitch
+        {false, 1712, 856, 0, static_cast<uint32_t>((5575ull << 32) / 44100)},  // and lowers it in Amiga mode
+    };
+    for (const Case& c : cases) {
+        SongShape shape;
+        shape.linear = c.linear;
+        auto built = build_song(shape);
+        start_playback(&built->song);
+        Channel* ch = &channels[0];
+        ch->period = c.period;
+        ch->period_offset = c.offset;
+        ch->update_flags = UPDATE_FREQUENCY;
+        update_voice(ch, sample_of(*built, 0), &built->song);
+        EXPECT_EQ(ch->voice->step, c.step) << c.period;
+        EXPECT_EQ(ch->voice->step_fraction, c.fraction) << c.period;
+    }
+    // A period of 0 with its offset leaves the step alone (no division by zero).
+    SongShape shape;
+    shape.linear = false;
+    auto built = build_song(shape);
+    start_playback(&built->song);
+    Channel* ch = &channels[0];
+    ch->period = 5;
+    ch->period_offset = -5;
+    ch->update_flags = UPDATE_FREQUENCY;
+    update_voice(ch, sample_of(*built, 0), &built->song);
+    EXPECT_EQ(ch->voice->step, 1u);
+    EXPECT_EQ(ch->voice->step_fraction, 0u);
+}
+
+TEST(Sequencing, BreakAndJumpInBothChannelOrders) {
+    struct Case { int jump_channel; int break_channel; Position expected; };
+    const Case cases[] = {{3, 0, {5, 0}}, {0, 3, {5, 10}}};
+    for (const Case& c : cases) {
+        SongShape shape;
+        shape.channels = 4;
+        shape.pattern_rows = {64, 64};
+        shape.orders = {0, 1, 1, 1, 1, 1, 1, 1};
+        shape.tempo = 1;
+        auto built = build_song(shape);
+        put(*built, 0, 0, c.jump_channel, 0, 0, 0, EFFECT_POSITION_JUMP, 0x05);
+        put(*built, 0, 0, c.break_channel, 0, 0, 0, EFFECT_PATTERN_BREAK, 0x10);
+        start_playback(&built->song);
+        TraceRecorder recorder;
+        run_ticks(&built->song, 2);
+        EXPECT_EQ(row_starts(recorder)[1], c.expected) << "jump in channel " << c.jump_channel;
+    }
+}
+
+TEST(Sequencing, TargetsOutsideTheSongOrPattern) {
+    struct Case { const char* what; uint8_t effect; uint8_t param; std::vector<int> rows; Position expected; };
+    const Case cases[] = {
+        {"break row above 63", EFFECT_PATTERN_BREAK, 0x99, {64, 64}, {1, 0}},
+        {"break row past the next pattern", EFFECT_PATTERN_BREAK, 0x50, {64, 32}, {1, 0}},
+        {"break row inside the next pattern", EFFECT_PATTERN_BREAK, 0x31, {64, 32}, {1, 31}},
+        {"jump past the song", EFFECT_POSITION_JUMP, 0x07, {64, 64}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SongShape shape;
+        shape.pattern_rows = c.rows;
+        shape.orders = {0, 1};
+        shape.tempo = 1;
+        auto built = build_song(shape);
+        put(*built, 0, 3, 0, 0, 0, 0, c.effect, c.param);
+        built->song.restart_position = 1;
+        start_playback(&built->song);
+        TraceRecorder recorder;
+        run_ticks(&built->song, 5);
+        EXPECT_EQ(row_starts(recorder)[4], c.expected) << c.what;
+    }
+}
+
+TEST(Sequencing, BreakIntoTheLastOrderWrapsToOrderZero) {
+    SongShape shape;
+    shape.pattern_rows = {4, 4};
+    shape.orders = {0, 1};
+    shape.tempo = 1;
+    auto built = build_song(shape);
+    put(*built, 1, 0, 0, 0, 0, 0, EFFECT_PATTERN_BREAK, 0x02);
+    built->song.restart_position = 1;
+    start_playback(&built->song);
+    TraceRecorder recorder;
+    run_ticks(&built->song, 6);
+    const std::vector<Position> expected = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {0, 2}};
+    EXPECT_EQ(row_starts(recorder), expected);
+}
+
+TEST(Sequencing, NaturalEndContinuesAtTheRestartPosition) {
+    SongShape shape;
+    shape.pattern_rows = {2, 2};
+    shape.orders = {0, 1};
+    shape.tempo = 1;
+    auto built = build_song(shape);
+    built->song.restart_position = 1;
+    start_playback(&built->song);
+    TraceRecorder recorder;
+    run_ticks(&built->song, 8);
+    const std::vector<Position> expected = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 0}, {1, 1}, {1, 0}, {1, 1}};
+    EXPECT_EQ(row_starts(recorder), expected);
+}
+
+TEST(Sequencing, PatternLoopPlaysRowsFourToEightThreeTimes) {
+    SongShape shape;
+    shape.pattern_rows = {16};
+    shape.tempo = 1;
+    auto built = build_song(shape);
+    put(*built, 0, 4, 0, 0, 0, 0, EFFECT_EXTENDED, 0x60);
+    put(*built, 0, 8, 0, 0, 0, 0, EFFECT_EXTENDED, 0x62);
+    start_playback(&built->song);
+    TraceRecorder recorder;
+    run_ticks(&built->song, 21);
+    std::vector<int> rows;
+    for (const Position& p : row_starts(recorder)) rows.push_back(p.second);
+    const std::vector<int> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 4, 5, 6, 7, 8, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_EQ(rows, expected);
+}
+
+TEST(Sequencing, PatternLoopToARowPastTheCurrentPatternPlaysRowZero) {
+    SongShape shape;
+    shape.pattern_rows = {64, 8};
+    shape.orders = {0, 1};
+    shape.tempo = 1;
+    auto built = build_song(shape);
+    put(*built, 0, 40, 0, 0, 0, 0, EFFECT_EXTENDED, 0x60);  // loop start remembered at row 40
+    put(*built, 0, 41, 0, 0, 0, 0, EFFECT_PATTERN_BREAK, 0x00);
+    put(*built, 1, 2, 0, 0, 0, 0, EFFECT_EXTENDED, 0x61);   // loops back to row 40 of an 8-row pattern
+    start_playback(&built->song);
+    TraceRecorder recorder;
+    run_ticks(&built->song, 49);
+    const std::vector<Position> starts = row_starts(recorder);
+    const std::vector<Position> tail(starts.end() - 7, starts.end());
+    const std::vector<Position> expected = {{1, 0}, {1, 1}, {1, 2}, {1, 0}, {1, 1}, {1, 2}, {1, 3}};
+    EXPECT_EQ(tail, expected);
+}
+
+TEST(Sequencing, PatternDelayAndSpeedZero) {
+    {
+        SongShape shape;
+        auto built = build_song(shape);
+        put(*built, 0, 0, 0, 0, 0, 0, EFFECT_EXTENDED, 0xE2);
+        start_playback(&built->song);
+        TraceRecorder recorder;
+        run_ticks(&built->song, 20);
+        int row0_ticks = 0;
+        for (const TickTrace& t : recorder.ticks) row0_ticks += t.row == 0 ? 1 : 0;
+        EXPECT_EQ(row0_ticks, 18);
+        EXPECT_EQ(recorder.ticks[17].tick, 17);
+        EXPECT_EQ(recorder.ticks[18].row, 1);
+        EXPECT_EQ(recorder.ticks[18].tick, 0);
+    }
+    {
+        SongShape shape;
+        auto built = build_song(shape);
+        put(*built, 0, 0, 0, 0, 0, 0, EFFECT_SPEED_TEMPO, 0x00);
+        start_playback(&built->song);
+        TraceRecorder recorder;
+        run_ticks(&built->song, 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(recorder.ticks[i].tick, 0);
+            EXPECT_EQ(recorder.ticks[i].row, i);
+        }
+    }
+}
+
+TEST(Sequencing, SpeedTempoAndGlobalVolume) {
+    SongShape shape;
+    shape.tempo = 1;
+    auto built = build_song(shape);
+    put(*built, 0, 0, 0, 0, 0, 0, EFFECT_SPEED_TEMPO, 0x1F);
+    put(*built, 0, 1, 0, 0, 0, 0, EFFECT_SPEED_TEMPO, 0x20);
+    put(*built, 0, 2, 0, 0, 0, 0, EFFECT_GLOBAL_VOLUME, 0x50);
+    start_playback(&built->song);
+    player_tick(&built->song);
+    EXPECT_EQ(built->song.tempo, 31);
+    run_ticks(&built->song, 31);
+    EXPECT_EQ(built->song.bpm, 32);
+    EXPECT_EQ(built->song.frames_per_tick, 3445);
+    run_ticks(&built->song, 31);
+    EXPECT_EQ(built->song.global_volume, 64);
+}
+
+TEST(Sequencing, EmptySongsAndMissingPatternsReadNoCells) {
+    SongShape shape;
+    auto built = build_song(shape);
+    Song* song = &built->song;
+    song->song_length = 0;  // nothing to play: the engine only counts ticks
+    start_playback(song);
+    run_ticks(song, 20);
+    EXPECT_EQ(song->order_position, 0);
+    song->song_length = 1;
+    song->orders[0] = 9;    // names a pattern that does not exist
+    start_playback(song);
+    run_ticks(song, 20);
+    EXPECT_EQ(channels[0].voice->sample, nullptr);
+    EXPECT_EQ(current_pattern(song), nullptr);
+}
+
+}  // namespace
