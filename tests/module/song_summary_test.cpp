@@ -23,27 +23,27 @@ std::string summary_of(const Song* song) {
 }
 
 TEST(SongSummary, ListsCountsTimingAndEverySample) {
-    XmModuleSpec spec;
-    spec.song_length = 3;
-    spec.restart_position = 1;
-    spec.channels = 4;
-    spec.orders = {0, 2, 1};
-    spec.flags = 0;
-    spec.tempo = 5;
-    spec.bpm = 130;
-    XmSampleSpec looped;
+    XmModuleDef module;
+    module.song_length = 3;
+    module.restart_position = 1;
+    module.channels = 4;
+    module.orders = {0, 2, 1};
+    module.flags = 0;
+    module.tempo = 5;
+    module.bpm = 130;
+    XmSampleDef looped;
     looped.data = delta16(std::vector<int>(1204, 7));
     looped.length = 2408;
     looped.loop_start = 52;
     looped.loop_length = 2356;
     looped.type = 0x11;
-    XmSampleSpec plain;
+    XmSampleDef plain;
     plain.data = delta8({1, 2, 3});
     plain.length = 3;
-    XmInstrumentSpec two;
+    XmInstrumentDef two;
     two.samples = {looped, plain};
-    spec.instruments = {XmInstrumentSpec{}, two};
-    SongPtr song = load_module_bytes(build_xm(spec));
+    module.instruments = {XmInstrumentDef{}, two};
+    SongPtr song = load_module_bytes(build_xm(module));
     ASSERT_NE(song, nullptr);
 
     std::string text = summary_of(song.get());
@@ -55,7 +55,7 @@ TEST(SongSummary, ListsCountsTimingAndEverySample) {
 }
 
 TEST(SongSummary, NamesTheLinearTableAndANullSong) {
-    SongPtr song = load_module_bytes(build_xm(XmModuleSpec{}));
+    SongPtr song = load_module_bytes(build_xm(XmModuleDef{}));
     ASSERT_NE(song, nullptr);
     EXPECT_NE(summary_of(song.get()).find("frequency table: linear\n"), std::string::npos);
     EXPECT_EQ(summary_of(nullptr), "no song\n");

@@ -15,14 +15,14 @@ void pad_to(Bytes& out, size_t size) {
     while (out.size() < size) out.push_back(0);
 }
 
-void put_envelope_points(Bytes& out, const XmEnvelopeSpec& e) {
+void put_envelope_points(Bytes& out, const XmEnvelopeDef& e) {
     for (size_t i = 0; i < 12; i++) {
         put16(out, i < e.points.size() ? e.points[i].first : 0);
         put16(out, i < e.points.size() ? e.points[i].second : 0);
     }
 }
 
-void put_instrument(Bytes& out, const XmInstrumentSpec& in) {
+void put_instrument(Bytes& out, const XmInstrumentDef& in) {
     size_t start = out.size();
     uint32_t declared = in.declared_samples >= 0 ? static_cast<uint32_t>(in.declared_samples)
                                                   : static_cast<uint32_t>(in.samples.size());
@@ -53,7 +53,7 @@ void put_instrument(Bytes& out, const XmInstrumentSpec& in) {
         put16(out, in.fadeout);
     }
     pad_to(out, start + header_size);
-    for (const XmSampleSpec& s : in.samples) {
+    for (const XmSampleDef& s : in.samples) {
         size_t header = out.size();
         put32(out, s.length);
         put32(out, s.loop_start);
@@ -65,39 +65,39 @@ void put_instrument(Bytes& out, const XmInstrumentSpec& in) {
         put8(out, static_cast<uint8_t>(s.relative_note));
         pad_to(out, header + 40);
     }
-    for (const XmSampleSpec& s : in.samples) out.insert(out.end(), s.data.begin(), s.data.end());
+    for (const XmSampleDef& s : in.samples) out.insert(out.end(), s.data.begin(), s.data.end());
 }
 
 }  // namespace
 
-Bytes build_xm(const XmModuleSpec& spec) {
+Bytes build_xm(const XmModuleDef& module) {
     Bytes out;
-    for (size_t i = 0; i < 17; i++) put8(out, i < spec.id.size() ? static_cast<uint8_t>(spec.id[i]) : 0);
+    for (size_t i = 0; i < 17; i++) put8(out, i < module.id.size() ? static_cast<uint8_t>(module.id[i]) : 0);
     pad_to(out, 37);   // module name
-    put8(out, spec.marker);
+    put8(out, module.marker);
     pad_to(out, 58);   // tracker name
-    put16(out, spec.version);
-    put32(out, spec.header_size);
-    put16(out, spec.song_length);
-    put16(out, spec.restart_position);
-    put16(out, spec.channels);
-    put16(out, spec.declared_patterns >= 0 ? static_cast<uint32_t>(spec.declared_patterns)
-                                           : static_cast<uint32_t>(spec.patterns.size()));
-    put16(out, spec.declared_instruments >= 0 ? static_cast<uint32_t>(spec.declared_instruments)
-                                              : static_cast<uint32_t>(spec.instruments.size()));
-    put16(out, spec.flags);
-    put16(out, spec.tempo);
-    put16(out, spec.bpm);
-    for (size_t i = 0; i < 256; i++) put8(out, i < spec.orders.size() ? spec.orders[i] : 0);
-    out.resize(60 + spec.header_size, 0);
-    for (const XmPatternSpec& p : spec.patterns) {
+    put16(out, module.version);
+    put32(out, module.header_size);
+    put16(out, module.song_length);
+    put16(out, module.restart_position);
+    put16(out, module.channels);
+    put16(out, module.declared_patterns >= 0 ? static_cast<uint32_t>(module.declared_patterns)
+                                           : static_cast<uint32_t>(module.patterns.size()));
+    put16(out, module.declared_instruments >= 0 ? static_cast<uint32_t>(module.declared_instruments)
+                                              : static_cast<uint32_t>(module.instruments.size()));
+    put16(out, module.flags);
+    put16(out, module.tempo);
+    put16(out, module.bpm);
+    for (size_t i = 0; i < 256; i++) put8(out, i < module.orders.size() ? module.orders[i] : 0);
+    out.resize(60 + module.header_size, 0);
+    for (const XmPatternDef& p : module.patterns) {
         put32(out, 9);
         put8(out, 0);
         put16(out, p.rows);
         put16(out, p.packed_size >= 0 ? static_cast<uint32_t>(p.packed_size) : static_cast<uint32_t>(p.packed.size()));
         out.insert(out.end(), p.packed.begin(), p.packed.end());
     }
-    for (const XmInstrumentSpec& in : spec.instruments) put_instrument(out, in);
+    for (const XmInstrumentDef& in : module.instruments) put_instrument(out, in);
     return out;
 }
 
@@ -121,8 +121,8 @@ Bytes delta16(const std::vector<int>& values) {
     return out;
 }
 
-XmInstrumentSpec one_sample_instrument(const XmSampleSpec& sample) {
-    XmInstrumentSpec in;
+XmInstrumentDef one_sample_instrument(const XmSampleDef& sample) {
+    XmInstrumentDef in;
     in.samples = {sample};
     return in;
 }

@@ -7,7 +7,7 @@
 
 using Bytes = std::vector<uint8_t>;
 
-struct XmSampleSpec {
+struct XmSampleDef {
     uint32_t length = 0;          // stored length in bytes
     uint32_t loop_start = 0;      // stored, bytes
     uint32_t loop_length = 0;     // stored, bytes
@@ -19,7 +19,7 @@ struct XmSampleSpec {
     Bytes data;                   // the stored (delta-coded) bytes written after the headers
 };
 
-struct XmEnvelopeSpec {
+struct XmEnvelopeDef {
     std::vector<std::pair<uint16_t, uint16_t>> points;   // written into the 12 slots
     uint8_t count = 0;            // stored point count
     uint8_t sustain = 0;
@@ -28,24 +28,24 @@ struct XmEnvelopeSpec {
     uint8_t type = 0;
 };
 
-struct XmInstrumentSpec {
+struct XmInstrumentDef {
     int64_t header_size = -1;     // -1: 263 with samples, 29 without
     int32_t declared_samples = -1;   // -1: samples.size()
     std::vector<uint8_t> keymap = std::vector<uint8_t>(96, 0);
-    XmEnvelopeSpec volume_envelope;
-    XmEnvelopeSpec panning_envelope;
+    XmEnvelopeDef volume_envelope;
+    XmEnvelopeDef panning_envelope;
     uint8_t vibrato_type = 0, vibrato_sweep = 0, vibrato_depth = 0, vibrato_rate = 0;
     uint16_t fadeout = 0;         // stored value
-    std::vector<XmSampleSpec> samples;
+    std::vector<XmSampleDef> samples;
 };
 
-struct XmPatternSpec {
+struct XmPatternDef {
     uint16_t rows = 64;
     Bytes packed;                 // packed cell bytes; empty writes packed size 0
     int32_t packed_size = -1;     // -1: packed.size()
 };
 
-struct XmModuleSpec {
+struct XmModuleDef {
     std::string id = "Extended Module: ";   // the first 17 bytes
     uint8_t marker = 0x1A;
     uint16_t version = 0x0104;
@@ -59,16 +59,16 @@ struct XmModuleSpec {
     uint16_t tempo = 6;
     uint16_t bpm = 125;
     std::vector<uint8_t> orders = {0};
-    std::vector<XmPatternSpec> patterns = {XmPatternSpec{}};
-    std::vector<XmInstrumentSpec> instruments;
+    std::vector<XmPatternDef> patterns = {XmPatternDef{}};
+    std::vector<XmInstrumentDef> instruments;
 };
 
-// The module's bytes, laid out exactly as the spec's fields say.
-Bytes build_xm(const XmModuleSpec& spec);
+// The module's bytes, laid out field by field as the XM format stores them.
+Bytes build_xm(const XmModuleDef& module);
 
 // Delta-codes frame values as the file stores them, 8-bit or 16-bit little-endian.
 Bytes delta8(const std::vector<int>& values);
 Bytes delta16(const std::vector<int>& values);
 
 // A one-sample instrument with a default keymap.
-XmInstrumentSpec one_sample_instrument(const XmSampleSpec& sample);
+XmInstrumentDef one_sample_instrument(const XmSampleDef& sample);

@@ -10,12 +10,12 @@ namespace {
 
 struct FormatCase {
     const char* name;
-    std::function<void(XmModuleSpec&)> build;
+    std::function<void(XmModuleDef&)> build;
     std::function<void(const Song&)> verify;
 };
 
-XmSampleSpec sample8(std::vector<int> frames, uint8_t type = 0, uint32_t loop_start = 0, uint32_t loop_length = 0) {
-    XmSampleSpec s;
+XmSampleDef sample8(std::vector<int> frames, uint8_t type = 0, uint32_t loop_start = 0, uint32_t loop_length = 0) {
+    XmSampleDef s;
     s.data = delta8(frames);
     s.length = static_cast<uint32_t>(s.data.size());
     s.type = type;
@@ -42,7 +42,7 @@ const Sample& first_sample(const Song& s, int instrument = 0) { return *s.instru
 
 const FormatCase format_cases[] = {
     {"HeaderFieldsWithWrongVersionAndMarker",
-     [](XmModuleSpec& m) {
+     [](XmModuleDef& m) {
          m.version = 0x0102;
          m.marker = 0x00;
          m.song_length = 3;
@@ -71,7 +71,7 @@ const FormatCase format_cases[] = {
          EXPECT_EQ(s.instruments, nullptr);
      }},
     {"PatternsStartAtHeaderSize",
-     [](XmModuleSpec& m) {
+     [](XmModuleDef& m) {
          m.header_size = 300;   // 24 bytes beyond the order table before the first pattern
          m.patterns = {{1, {0x81, 12, 0x81, 13}}};
      },
@@ -80,7 +80,7 @@ const FormatCase format_cases[] = {
          expect_cell(s.patterns[0].cells[1], 13, 0, 0, 0, 0);
      }},
     {"BlankPatternFollowedDirectlyByNext",
-     [](XmModuleSpec& m) {
+     [](XmModuleDef& m) {
          m.orders = {0, 1};
          m.song_length = 2;
          m.patterns = {{4, {}}, {2, {0x81, 49, 0x80, 0x80, 0x82, 3}}};
@@ -94,7 +94,7 @@ const FormatCase format_cases[] = {
          expect_cell(s.patterns[1].cells[3], 0, 3, 0, 0, 0);
      }},
     {"Packed0x83AndEmpty0x80",
-     [](XmModuleSpec& m) {
+     [](XmModuleDef& m) {
          m.patterns = {{2, {0x83, 50, 2, 0x80, 0x9F, 1, 2, 3, 4, 5, 0x80}}};
      },
      [](const Song& s) {
@@ -104,32 +104,32 @@ const FormatCase format_cases[] = {
          expect_cell(s.patterns[0].cells[3], 0, 0, 0, 0, 0);
      }},
     {"PackedBits5And6Ignored",
-     [](XmModuleSpec& m) { m.patterns = {{1, {0xE4, 33, 0x88, 15}}}; },
+     [](XmModuleDef& m) { m.patterns = {{1, {0xE4, 33, 0x88, 15}}}; },
      [](const Song& s) {
          expect_cell(s.patterns[0].cells[0], 0, 0, 33, 0, 0);
          expect_cell(s.patterns[0].cells[1], 0, 0, 0, 15, 0);
      }},
     {"UnpackedCellStartingWithZeroTakesFourMore",
-     [](XmModuleSpec& m) { m.patterns = {{1, {0, 7, 0x40, 0x0F, 0x06, 0x81, 12}}}; },
+     [](XmModuleDef& m) { m.patterns = {{1, {0, 7, 0x40, 0x0F, 0x06, 0x81, 12}}}; },
      [](const Song& s) {
          expect_cell(s.patterns[0].cells[0], 0, 7, 0x40, 0x0F, 0x06);
          expect_cell(s.patterns[0].cells[1], 12, 0, 0, 0, 0);
      }},
     {"Note97IsKeyOffAnd96Stays",
-     [](XmModuleSpec& m) { m.patterns = {{1, {97, 0, 0, 0, 0, 0x81, 96}}}; },
+     [](XmModuleDef& m) { m.patterns = {{1, {97, 0, 0, 0, 0, 0x81, 96}}}; },
      [](const Song& s) {
          EXPECT_EQ(s.patterns[0].cells[0].note, NOTE_KEY_OFF);
          EXPECT_EQ(s.patterns[0].cells[1].note, 96);
      }},
     {"Instrument129IsNoneAnd128Stays",
-     [](XmModuleSpec& m) { m.patterns = {{1, {0x82, 129, 0x82, 128}}}; },
+     [](XmModuleDef& m) { m.patterns = {{1, {0x82, 129, 0x82, 128}}}; },
      [](const Song& s) {
          EXPECT_EQ(s.patterns[0].cells[0].instrument, 0);
          EXPECT_EQ(s.patterns[0].cells[1].instrument, 128);
      }},
     {"OrdersNamingPattern20Of14GetBlankPatterns",
-     [](XmModuleSpec& m) {
-         m.patterns.assign(14, XmPatternSpec{2, {}});
+     [](XmModuleDef& m) {
+         m.patterns.assign(14, XmPatternDef{2, {}});
          m.song_length = 3;
          m.orders = {0, 20, 5};
      },
@@ -143,8 +143,8 @@ const FormatCase format_cases[] = {
          }
      }},
     {"Orders0_1_7With3PatternsGive8",
-     [](XmModuleSpec& m) {
-         m.patterns.assign(3, XmPatternSpec{8, {}});
+     [](XmModuleDef& m) {
+         m.patterns.assign(3, XmPatternDef{8, {}});
          m.song_length = 3;
          m.orders = {0, 1, 7};
      },
@@ -155,8 +155,8 @@ const FormatCase format_cases[] = {
          for (int p = 3; p < 8; p++) EXPECT_EQ(s.patterns[p].rows, 64);
      }},
     {"InstrumentHeaderFields",
-     [](XmModuleSpec& m) {
-         XmInstrumentSpec in = one_sample_instrument(sample8({1, 2, 3}));
+     [](XmModuleDef& m) {
+         XmInstrumentDef in = one_sample_instrument(sample8({1, 2, 3}));
          for (int n = 0; n < 96; n++) in.keymap[n] = static_cast<uint8_t>(n % 20);
          in.volume_envelope = {{{0, 64}, {10, 32}, {20, 0}}, 3, 1, 0, 2, 7};
          in.panning_envelope = {{{0, 0}, {5, 64}}, 2, 0, 0, 1, 3};
@@ -194,10 +194,10 @@ const FormatCase format_cases[] = {
          EXPECT_EQ(sm.bits, 16);
      }},
     {"FadeoutIsDoubledIn16Bits",
-     [](XmModuleSpec& m) {
-         XmInstrumentSpec a = one_sample_instrument(sample8({1}));
+     [](XmModuleDef& m) {
+         XmInstrumentDef a = one_sample_instrument(sample8({1}));
          a.fadeout = 268;
-         XmInstrumentSpec b = a;
+         XmInstrumentDef b = a;
          b.fadeout = 40000;
          m.instruments = {a, b};
      },
@@ -206,8 +206,8 @@ const FormatCase format_cases[] = {
          EXPECT_EQ(s.instruments[1].fadeout, (40000 * 2) & 0xFFFF);
      }},
     {"OnePointEnvelopeTypeCleared",
-     [](XmModuleSpec& m) {
-         XmInstrumentSpec in = one_sample_instrument(sample8({1}));
+     [](XmModuleDef& m) {
+         XmInstrumentDef in = one_sample_instrument(sample8({1}));
          in.volume_envelope = {{{0, 64}}, 1, 0, 0, 0, 7};
          in.panning_envelope = {{}, 0, 0, 0, 0, 1};
          m.instruments = {in};
@@ -218,8 +218,8 @@ const FormatCase format_cases[] = {
          EXPECT_EQ(s.instruments[0].volume_points, 1);
      }},
     {"InstrumentWithoutSamplesAndHeader29FollowedByNext",
-     [](XmModuleSpec& m) {
-         XmInstrumentSpec empty;
+     [](XmModuleDef& m) {
+         XmInstrumentDef empty;
          empty.header_size = 29;
          m.instruments = {empty, one_sample_instrument(sample8({5, 6, 7, 8}))};
      },
@@ -233,8 +233,8 @@ const FormatCase format_cases[] = {
          EXPECT_EQ(b.data[3], 8 * 256);
      }},
     {"InstrumentHeaderLongerThanUsual",
-     [](XmModuleSpec& m) {
-         XmInstrumentSpec in = one_sample_instrument(sample8({9, 10}));
+     [](XmModuleDef& m) {
+         XmInstrumentDef in = one_sample_instrument(sample8({9, 10}));
          in.header_size = 300;
          m.instruments = {in};
      },
@@ -244,8 +244,8 @@ const FormatCase format_cases[] = {
          EXPECT_EQ(b.data[1], 10 * 256);
      }},
     {"TwoSamplesLeaveSlots2To15Empty",
-     [](XmModuleSpec& m) {
-         XmInstrumentSpec in;
+     [](XmModuleDef& m) {
+         XmInstrumentDef in;
          in.samples = {sample8({1, 2}), sample8({3, 4, 5})};
          m.instruments = {in};
      },
@@ -258,8 +258,8 @@ const FormatCase format_cases[] = {
          for (int j = 2; j < 16; j++) EXPECT_EQ(in.samples[j], &empty_sample);
      }},
     {"SixteenSamplesLoad",
-     [](XmModuleSpec& m) {
-         XmInstrumentSpec in;
+     [](XmModuleDef& m) {
+         XmInstrumentDef in;
          for (int j = 0; j < 16; j++) in.samples.push_back(sample8({j, j}));
          m.instruments = {in};
      },
@@ -268,7 +268,7 @@ const FormatCase format_cases[] = {
          EXPECT_EQ(s.instruments[0].samples[15]->data[1], 15 * 256);
      }},
     {"Type3LoopsPingPong",
-     [](XmModuleSpec& m) { m.instruments = {one_sample_instrument(sample8(ramp(8, 1, 3), 3, 2, 4))}; },
+     [](XmModuleDef& m) { m.instruments = {one_sample_instrument(sample8(ramp(8, 1, 3), 3, 2, 4))}; },
      [](const Song& s) {
          const Sample& sm = first_sample(s);
          EXPECT_EQ(sm.loop_mode, LOOP_PINGPONG);
@@ -278,7 +278,7 @@ const FormatCase format_cases[] = {
          EXPECT_EQ(sm.data[5], (1 + 5 * 3) * 256);
      }},
     {"ForwardLoopGuardCopiesLoopStart",
-     [](XmModuleSpec& m) { m.instruments = {one_sample_instrument(sample8(ramp(8, 1, 3), 1, 2, 4))}; },
+     [](XmModuleDef& m) { m.instruments = {one_sample_instrument(sample8(ramp(8, 1, 3), 1, 2, 4))}; },
      [](const Song& s) {
          const Sample& sm = first_sample(s);
          EXPECT_EQ(sm.loop_mode, LOOP_FORWARD);
@@ -286,7 +286,7 @@ const FormatCase format_cases[] = {
          EXPECT_EQ(sm.data[8], 0);
      }},
     {"StoredLoopWithoutLoopBitsIsNoLoop",
-     [](XmModuleSpec& m) { m.instruments = {one_sample_instrument(sample8(ramp(8, 1, 1), 0, 2, 4))}; },
+     [](XmModuleDef& m) { m.instruments = {one_sample_instrument(sample8(ramp(8, 1, 1), 0, 2, 4))}; },
      [](const Song& s) {
          const Sample& sm = first_sample(s);
          EXPECT_EQ(sm.loop_mode, LOOP_NONE);
@@ -295,7 +295,7 @@ const FormatCase format_cases[] = {
          EXPECT_EQ(sm.data[8], 0);
      }},
     {"ZeroLoopLengthIsNoLoop",
-     [](XmModuleSpec& m) { m.instruments = {one_sample_instrument(sample8(ramp(20, 0, 2), 1, 10, 0))}; },
+     [](XmModuleDef& m) { m.instruments = {one_sample_instrument(sample8(ramp(20, 0, 2), 1, 10, 0))}; },
      [](const Song& s) {
          const Sample& sm = first_sample(s);
          EXPECT_EQ(sm.loop_mode, LOOP_NONE);
@@ -303,8 +303,8 @@ const FormatCase format_cases[] = {
          EXPECT_EQ(sm.loop_length, 20u);
      }},
     {"SixteenBitLoopExample",
-     [](XmModuleSpec& m) {
-         XmSampleSpec sm;
+     [](XmModuleDef& m) {
+         XmSampleDef sm;
          sm.data = delta16(ramp(1204, -3000, 5));
          sm.length = 2408;
          sm.loop_start = 52;
@@ -323,8 +323,8 @@ const FormatCase format_cases[] = {
          EXPECT_EQ(sm.data[1204], sm.data[26]);
      }},
     {"SixteenBit100BytesIs50Frames",
-     [](XmModuleSpec& m) {
-         XmSampleSpec sm;
+     [](XmModuleDef& m) {
+         XmSampleDef sm;
          sm.data = delta16(ramp(50, 100, -7));
          sm.length = 100;
          sm.type = 0x10;
@@ -337,8 +337,8 @@ const FormatCase format_cases[] = {
          EXPECT_EQ(sm.data[49], 100 - 49 * 7);
      }},
     {"SixteenBitDeltasWrap",
-     [](XmModuleSpec& m) {
-         XmSampleSpec sm;
+     [](XmModuleDef& m) {
+         XmSampleDef sm;
          sm.data = {0xFF, 0x7F, 0x01, 0x00, 0xFF, 0xFF};   // +32767, +1, -1
          sm.length = 6;
          sm.type = 0x10;
@@ -351,8 +351,8 @@ const FormatCase format_cases[] = {
          EXPECT_EQ(sm.data[2], 32767);
      }},
     {"EightBitDeltasOfOneHold256",
-     [](XmModuleSpec& m) {
-         XmSampleSpec sm;
+     [](XmModuleDef& m) {
+         XmSampleDef sm;
          sm.data = {1, 0, 0, 0, 0};
          sm.length = 5;
          m.instruments = {one_sample_instrument(sm)};
@@ -362,8 +362,8 @@ const FormatCase format_cases[] = {
          for (int i = 0; i < 5; i++) EXPECT_EQ(sm.data[i], 256) << i;
      }},
     {"EightBitDeltas1And255Give256And0",
-     [](XmModuleSpec& m) {
-         XmSampleSpec sm;
+     [](XmModuleDef& m) {
+         XmSampleDef sm;
          sm.data = {1, 255};
          sm.length = 2;
          m.instruments = {one_sample_instrument(sm)};
@@ -374,7 +374,7 @@ const FormatCase format_cases[] = {
          EXPECT_EQ(sm.data[1], 0);
      }},
     {"EightBitValuesGoToTheHighByte",
-     [](XmModuleSpec& m) { m.instruments = {one_sample_instrument(sample8({-1, 127, -128}))}; },
+     [](XmModuleDef& m) { m.instruments = {one_sample_instrument(sample8({-1, 127, -128}))}; },
      [](const Song& s) {
          const Sample& sm = first_sample(s);
          EXPECT_EQ(sm.data[0], -256);
@@ -382,8 +382,8 @@ const FormatCase format_cases[] = {
          EXPECT_EQ(sm.data[2], -32768);
      }},
     {"SampleDataFollowsAcrossInstruments",
-     [](XmModuleSpec& m) {
-         XmSampleSpec wide;
+     [](XmModuleDef& m) {
+         XmSampleDef wide;
          wide.data = delta16({1000, -1000});
          wide.length = 4;
          wide.type = 0x10;
@@ -401,9 +401,9 @@ class XmFormat : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(XmFormat, LoadsAsStored) {
     const FormatCase& c = GetParam();
-    XmModuleSpec spec;
-    c.build(spec);
-    SongPtr song = load_module_bytes(build_xm(spec));
+    XmModuleDef module;
+    c.build(module);
+    SongPtr song = load_module_bytes(build_xm(module));
     ASSERT_NE(song, nullptr);
     EXPECT_EQ(song_problem(song.get()), "");
     c.verify(*song);
@@ -414,9 +414,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, XmFormat, testing::ValuesIn(format_cases),
 
 TEST(XmSignature, AnyDifferenceInTheFirst17BytesRefuses) {
     for (const char* id : {"Extended Module:X", "Extended Module:\0", "extended Module: ", "Extended Modulo: "}) {
-        XmModuleSpec spec;
-        spec.id.assign(id, 17);
-        EXPECT_EQ(load_module_bytes(build_xm(spec)), nullptr) << id;
+        XmModuleDef module;
+        module.id.assign(id, 17);
+        EXPECT_EQ(load_module_bytes(build_xm(module)), nullptr) << id;
     }
     EXPECT_EQ(load_module_bytes(Bytes{'E', 'x', 't'}), nullptr);
     EXPECT_EQ(load_module_bytes(Bytes{}), nullptr);

@@ -8,10 +8,10 @@
 
 namespace {
 
-XmSampleSpec sample8(int frames, uint8_t type = 0, uint32_t loop_start = 0, uint32_t loop_length = 0) {
+XmSampleDef sample8(int frames, uint8_t type = 0, uint32_t loop_start = 0, uint32_t loop_length = 0) {
     std::vector<int> values;
     for (int i = 0; i < frames; i++) values.push_back(i * 5 - 40);
-    XmSampleSpec s;
+    XmSampleDef s;
     s.data = delta8(values);
     s.length = static_cast<uint32_t>(frames);
     s.type = type;
@@ -20,10 +20,10 @@ XmSampleSpec sample8(int frames, uint8_t type = 0, uint32_t loop_start = 0, uint
     return s;
 }
 
-XmSampleSpec sample16(int frames, uint8_t type = 0, uint32_t loop_start = 0, uint32_t loop_length = 0) {
+XmSampleDef sample16(int frames, uint8_t type = 0, uint32_t loop_start = 0, uint32_t loop_length = 0) {
     std::vector<int> values;
     for (int i = 0; i < frames; i++) values.push_back(i * 300 - 9000);
-    XmSampleSpec s;
+    XmSampleDef s;
     s.data = delta16(values);
     s.length = static_cast<uint32_t>(2 * frames);
     s.type = static_cast<uint8_t>(type | 0x10);
@@ -32,8 +32,8 @@ XmSampleSpec sample16(int frames, uint8_t type = 0, uint32_t loop_start = 0, uin
     return s;
 }
 
-XmInstrumentSpec with_samples(int count) {
-    XmInstrumentSpec in;
+XmInstrumentDef with_samples(int count) {
+    XmInstrumentDef in;
     for (int j = 0; j < count; j++) in.samples.push_back(sample8(3));
     return in;
 }
@@ -42,42 +42,42 @@ XmInstrumentSpec with_samples(int count) {
 
 struct LimitCase {
     const char* name;
-    std::function<void(XmModuleSpec&)> build;
+    std::function<void(XmModuleDef&)> build;
     bool loads;
 };
 
 const LimitCase limit_cases[] = {
-    {"Channels0", [](XmModuleSpec& m) { m.channels = 0; }, false},
-    {"Channels1", [](XmModuleSpec& m) { m.channels = 1; }, true},
-    {"Channels32", [](XmModuleSpec& m) { m.channels = 32; }, true},
-    {"Channels33", [](XmModuleSpec& m) { m.channels = 33; }, false},
-    {"Channels65535", [](XmModuleSpec& m) { m.channels = 0xFFFF; }, false},
-    {"SongLength0", [](XmModuleSpec& m) { m.song_length = 0; }, false},
-    {"SongLength256", [](XmModuleSpec& m) { m.song_length = 256; }, true},
-    {"SongLength257", [](XmModuleSpec& m) { m.song_length = 257; }, false},
-    {"SongLength65535", [](XmModuleSpec& m) { m.song_length = 0xFFFF; }, false},
-    {"Patterns256", [](XmModuleSpec& m) { m.patterns.assign(256, XmPatternSpec{1, {}}); }, true},
-    {"Patterns257", [](XmModuleSpec& m) { m.patterns.assign(257, XmPatternSpec{1, {}}); }, false},
-    {"Patterns65535", [](XmModuleSpec& m) { m.declared_patterns = 0xFFFF; }, false},
-    {"Instruments128", [](XmModuleSpec& m) { m.instruments.assign(128, XmInstrumentSpec{}); }, true},
-    {"Instruments129", [](XmModuleSpec& m) { m.instruments.assign(129, XmInstrumentSpec{}); }, false},
-    {"Instruments65535", [](XmModuleSpec& m) { m.declared_instruments = 0xFFFF; }, false},
-    {"Rows0", [](XmModuleSpec& m) { m.patterns = {{4, {}}, {0, {}}}; }, false},
-    {"Rows1", [](XmModuleSpec& m) { m.patterns = {{4, {}}, {1, {}}}; }, true},
-    {"Rows256", [](XmModuleSpec& m) { m.patterns = {{4, {}}, {256, {}}}; }, true},
-    {"Rows257", [](XmModuleSpec& m) { m.patterns = {{4, {}}, {257, {}}}; }, false},
-    {"Rows65535", [](XmModuleSpec& m) { m.patterns = {{4, {}}, {0xFFFF, {}}}; }, false},
-    {"Bpm31", [](XmModuleSpec& m) { m.bpm = 31; }, false},
-    {"Bpm32", [](XmModuleSpec& m) { m.bpm = 32; }, true},
-    {"Bpm255", [](XmModuleSpec& m) { m.bpm = 255; }, true},
-    {"Bpm256", [](XmModuleSpec& m) { m.bpm = 256; }, false},
-    {"Bpm65535", [](XmModuleSpec& m) { m.bpm = 0xFFFF; }, false},
+    {"Channels0", [](XmModuleDef& m) { m.channels = 0; }, false},
+    {"Channels1", [](XmModuleDef& m) { m.channels = 1; }, true},
+    {"Channels32", [](XmModuleDef& m) { m.channels = 32; }, true},
+    {"Channels33", [](XmModuleDef& m) { m.channels = 33; }, false},
+    {"Channels65535", [](XmModuleDef& m) { m.channels = 0xFFFF; }, false},
+    {"SongLength0", [](XmModuleDef& m) { m.song_length = 0; }, false},
+    {"SongLength256", [](XmModuleDef& m) { m.song_length = 256; }, true},
+    {"SongLength257", [](XmModuleDef& m) { m.song_length = 257; }, false},
+    {"SongLength65535", [](XmModuleDef& m) { m.song_length = 0xFFFF; }, false},
+    {"Patterns256", [](XmModuleDef& m) { m.patterns.assign(256, XmPatternDef{1, {}}); }, true},
+    {"Patterns257", [](XmModuleDef& m) { m.patterns.assign(257, XmPatternDef{1, {}}); }, false},
+    {"Patterns65535", [](XmModuleDef& m) { m.declared_patterns = 0xFFFF; }, false},
+    {"Instruments128", [](XmModuleDef& m) { m.instruments.assign(128, XmInstrumentDef{}); }, true},
+    {"Instruments129", [](XmModuleDef& m) { m.instruments.assign(129, XmInstrumentDef{}); }, false},
+    {"Instruments65535", [](XmModuleDef& m) { m.declared_instruments = 0xFFFF; }, false},
+    {"Rows0", [](XmModuleDef& m) { m.patterns = {{4, {}}, {0, {}}}; }, false},
+    {"Rows1", [](XmModuleDef& m) { m.patterns = {{4, {}}, {1, {}}}; }, true},
+    {"Rows256", [](XmModuleDef& m) { m.patterns = {{4, {}}, {256, {}}}; }, true},
+    {"Rows257", [](XmModuleDef& m) { m.patterns = {{4, {}}, {257, {}}}; }, false},
+    {"Rows65535", [](XmModuleDef& m) { m.patterns = {{4, {}}, {0xFFFF, {}}}; }, false},
+    {"Bpm31", [](XmModuleDef& m) { m.bpm = 31; }, false},
+    {"Bpm32", [](XmModuleDef& m) { m.bpm = 32; }, true},
+    {"Bpm255", [](XmModuleDef& m) { m.bpm = 255; }, true},
+    {"Bpm256", [](XmModuleDef& m) { m.bpm = 256; }, false},
+    {"Bpm65535", [](XmModuleDef& m) { m.bpm = 0xFFFF; }, false},
     // Refused on the second instrument, after the first one's samples were built.
-    {"Samples16", [](XmModuleSpec& m) { m.instruments = {with_samples(2), with_samples(16)}; }, true},
-    {"Samples17", [](XmModuleSpec& m) { m.instruments = {with_samples(2), with_samples(17)}; }, false},
+    {"Samples16", [](XmModuleDef& m) { m.instruments = {with_samples(2), with_samples(16)}; }, true},
+    {"Samples17", [](XmModuleDef& m) { m.instruments = {with_samples(2), with_samples(17)}; }, false},
     {"Samples65535",
-     [](XmModuleSpec& m) {
-         XmInstrumentSpec in = with_samples(2);
+     [](XmModuleDef& m) {
+         XmInstrumentDef in = with_samples(2);
          in.declared_samples = 0xFFFF;
          m.instruments = {with_samples(1), in};
      },
@@ -90,10 +90,10 @@ class XmLimits : public testing::TestWithParam<LimitCase> {};
 
 TEST_P(XmLimits, RefusesOutsideAndLoadsInside) {
     const LimitCase& c = GetParam();
-    XmModuleSpec spec;
-    spec.orders.assign(256, 0);
-    c.build(spec);
-    SongPtr song = load_module_bytes(build_xm(spec));
+    XmModuleDef module;
+    module.orders.assign(256, 0);
+    c.build(module);
+    SongPtr song = load_module_bytes(build_xm(module));
     if (!c.loads) {
         EXPECT_EQ(song, nullptr);
         return;
@@ -113,29 +113,29 @@ struct ClampCase {
     std::function<void(const Song&)> verify;
 };
 
-Bytes module_with(const std::function<void(XmModuleSpec&)>& build) {
-    XmModuleSpec spec;
-    build(spec);
-    return build_xm(spec);
+Bytes module_with(const std::function<void(XmModuleDef&)>& build) {
+    XmModuleDef module;
+    build(module);
+    return build_xm(module);
 }
 
 // A module whose last sample holds only `present` of the bytes it declares.
-Bytes cut_after(XmSampleSpec sample, uint32_t declared, size_t present) {
+Bytes cut_after(XmSampleDef sample, uint32_t declared, size_t present) {
     sample.length = declared;
     sample.data.resize(present, 0x11);
-    return module_with([&](XmModuleSpec& m) { m.instruments = {one_sample_instrument(sample)}; });
+    return module_with([&](XmModuleDef& m) { m.instruments = {one_sample_instrument(sample)}; });
 }
 
-Bytes with_envelope(const XmEnvelopeSpec& volume, const XmEnvelopeSpec& panning) {
-    return module_with([&](XmModuleSpec& m) {
-        XmInstrumentSpec in = with_samples(1);
+Bytes with_envelope(const XmEnvelopeDef& volume, const XmEnvelopeDef& panning) {
+    return module_with([&](XmModuleDef& m) {
+        XmInstrumentDef in = with_samples(1);
         in.volume_envelope = volume;
         in.panning_envelope = panning;
         m.instruments = {in};
     });
 }
 
-const XmEnvelopeSpec four_points{{{0, 64}, {4, 32}, {8, 16}, {12, 0}}, 4, 1, 1, 3, 7};
+const XmEnvelopeDef four_points{{{0, 64}, {4, 32}, {8, 16}, {12, 0}}, 4, 1, 1, 3, 7};
 
 const Sample& first_sample(const Song& s, int instrument = 0) { return *s.instruments[instrument].samples[0]; }
 
@@ -148,19 +148,19 @@ void expect_loop(const Sample& sm, uint32_t length, uint8_t mode, uint32_t start
 
 const ClampCase clamp_cases[] = {
     {"RestartAtSongLengthBecomes0",
-     [] { return module_with([](XmModuleSpec& m) { m.song_length = 2; m.orders = {0, 0}; m.restart_position = 2; }); },
+     [] { return module_with([](XmModuleDef& m) { m.song_length = 2; m.orders = {0, 0}; m.restart_position = 2; }); },
      [](const Song& s) { EXPECT_EQ(s.restart_position, 0); }},
     {"RestartBeyondSongLengthBecomes0",
-     [] { return module_with([](XmModuleSpec& m) { m.song_length = 2; m.orders = {0, 0}; m.restart_position = 0xFFFF; }); },
+     [] { return module_with([](XmModuleDef& m) { m.song_length = 2; m.orders = {0, 0}; m.restart_position = 0xFFFF; }); },
      [](const Song& s) { EXPECT_EQ(s.restart_position, 0); }},
     {"RestartInsideSongStays",
-     [] { return module_with([](XmModuleSpec& m) { m.song_length = 2; m.orders = {0, 0}; m.restart_position = 1; }); },
+     [] { return module_with([](XmModuleDef& m) { m.song_length = 2; m.orders = {0, 0}; m.restart_position = 1; }); },
      [](const Song& s) { EXPECT_EQ(s.restart_position, 1); }},
     {"EnvelopePointCountsAbove12Become12",
      [] {
-         XmEnvelopeSpec many = four_points;
+         XmEnvelopeDef many = four_points;
          many.count = 13;
-         XmEnvelopeSpec pan = four_points;
+         XmEnvelopeDef pan = four_points;
          pan.count = 255;
          return with_envelope(many, pan);
      },
@@ -171,7 +171,7 @@ const ClampCase clamp_cases[] = {
      }},
     {"SustainAtPointCountClearsSustainBit",
      [] {
-         XmEnvelopeSpec e = four_points;
+         XmEnvelopeDef e = four_points;
          e.sustain = 4;
          return with_envelope(e, e);
      },
@@ -181,7 +181,7 @@ const ClampCase clamp_cases[] = {
      }},
     {"SustainBeyondClampedCountClearsSustainBit",
      [] {
-         XmEnvelopeSpec e = four_points;
+         XmEnvelopeDef e = four_points;
          e.count = 20;
          e.sustain = 12;
          return with_envelope(e, four_points);
@@ -193,7 +193,7 @@ const ClampCase clamp_cases[] = {
      }},
     {"LoopStartAtPointCountClearsLoopBit",
      [] {
-         XmEnvelopeSpec e = four_points;
+         XmEnvelopeDef e = four_points;
          e.loop_start = 4;
          e.loop_end = 1;
          return with_envelope(e, four_points);
@@ -204,7 +204,7 @@ const ClampCase clamp_cases[] = {
      }},
     {"LoopEndBeyondPointCountClearsLoopBit",
      [] {
-         XmEnvelopeSpec e = four_points;
+         XmEnvelopeDef e = four_points;
          e.loop_end = 200;
          return with_envelope(four_points, e);
      },
@@ -213,20 +213,20 @@ const ClampCase clamp_cases[] = {
          EXPECT_EQ(s.instruments[0].panning_type, 3);
      }},
     {"LoopStartingAtSampleEndBecomesNoLoop",
-     [] { return module_with([](XmModuleSpec& m) { m.instruments = {one_sample_instrument(sample8(10, 1, 10, 5))}; }); },
+     [] { return module_with([](XmModuleDef& m) { m.instruments = {one_sample_instrument(sample8(10, 1, 10, 5))}; }); },
      [](const Song& s) { expect_loop(first_sample(s), 10, LOOP_NONE, 0, 10); }},
     {"LoopStartingBeyondSampleEndBecomesNoLoop",
-     [] { return module_with([](XmModuleSpec& m) { m.instruments = {one_sample_instrument(sample16(10, 2, 50, 5))}; }); },
+     [] { return module_with([](XmModuleDef& m) { m.instruments = {one_sample_instrument(sample16(10, 2, 50, 5))}; }); },
      [](const Song& s) { expect_loop(first_sample(s), 10, LOOP_NONE, 0, 10); }},
     {"LoopEndingBeyondSampleIsShortened",
-     [] { return module_with([](XmModuleSpec& m) { m.instruments = {one_sample_instrument(sample8(10, 1, 6, 10))}; }); },
+     [] { return module_with([](XmModuleDef& m) { m.instruments = {one_sample_instrument(sample8(10, 1, 6, 10))}; }); },
      [](const Song& s) {
          const Sample& sm = first_sample(s);
          expect_loop(sm, 10, LOOP_FORWARD, 6, 4);
          EXPECT_EQ(sm.data[10], sm.data[6]);
      }},
     {"PingPongLoopEndingBeyond16BitSampleIsShortened",
-     [] { return module_with([](XmModuleSpec& m) { m.instruments = {one_sample_instrument(sample16(10, 2, 3, 100))}; }); },
+     [] { return module_with([](XmModuleDef& m) { m.instruments = {one_sample_instrument(sample16(10, 2, 3, 100))}; }); },
      [](const Song& s) {
          const Sample& sm = first_sample(s);
          expect_loop(sm, 10, LOOP_PINGPONG, 3, 7);
@@ -234,9 +234,9 @@ const ClampCase clamp_cases[] = {
      }},
     {"LoopLengthThatWrapsIsShortened",
      [] {
-         XmSampleSpec sm = sample8(10, 1, 4, 0);
+         XmSampleDef sm = sample8(10, 1, 4, 0);
          sm.loop_length = 0xFFFFFFFF;
-         return module_with([&](XmModuleSpec& m) { m.instruments = {one_sample_instrument(sm)}; });
+         return module_with([&](XmModuleDef& m) { m.instruments = {one_sample_instrument(sm)}; });
      },
      [](const Song& s) { expect_loop(first_sample(s), 10, LOOP_FORWARD, 4, 6); }},
     {"SampleLongerThanFileIsCutToBytesPresent",
@@ -263,13 +263,13 @@ const ClampCase clamp_cases[] = {
      [](const Song& s) { expect_loop(first_sample(s), 10, LOOP_NONE, 0, 10); }},
     {"LaterSamplesGetOnlyTheBytesLeft",
      [] {
-         XmSampleSpec a = sample8(0);
+         XmSampleDef a = sample8(0);
          a.length = 1000;
          a.data.assign(6, 1);
-         XmSampleSpec b = sample8(0, 1, 0, 4);
+         XmSampleDef b = sample8(0, 1, 0, 4);
          b.length = 1000;
-         return module_with([&](XmModuleSpec& m) {
-             XmInstrumentSpec in;
+         return module_with([&](XmModuleDef& m) {
+             XmInstrumentDef in;
              in.samples = {a, b};
              m.instruments = {in};
          });
@@ -284,7 +284,7 @@ const ClampCase clamp_cases[] = {
     {"FileEndingInsidePatternDataReadsZeros",
      [] {
          // The file ends where the second cell's instrument byte should be.
-         return module_with([](XmModuleSpec& m) { m.patterns = {{4, {0x81, 5, 0x83, 6}, 40}}; });
+         return module_with([](XmModuleDef& m) { m.patterns = {{4, {0x81, 5, 0x83, 6}, 40}}; });
      },
      [](const Song& s) {
          EXPECT_EQ(s.patterns[0].cells[0].note, 5);
@@ -294,8 +294,8 @@ const ClampCase clamp_cases[] = {
      }},
     {"FileEndingInsideInstrumentHeaderReadsZeros",
      [] {
-         Bytes b = module_with([](XmModuleSpec& m) {
-             XmInstrumentSpec in = with_samples(1);
+         Bytes b = module_with([](XmModuleDef& m) {
+             XmInstrumentDef in = with_samples(1);
              for (uint8_t& k : in.keymap) k = 3;
              m.instruments = {in};
          });
@@ -312,7 +312,7 @@ const ClampCase clamp_cases[] = {
      }},
     {"FileEndingBeforeLaterInstrumentsGivesEmptyOnes",
      [] {
-         Bytes b = module_with([](XmModuleSpec& m) { m.instruments = {with_samples(1), with_samples(2)}; });
+         Bytes b = module_with([](XmModuleDef& m) { m.instruments = {with_samples(1), with_samples(2)}; });
          b.resize(336 + 9 + 263 + 40 + 3);
          return b;
      },
@@ -339,18 +339,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, XmClamps, testing::ValuesIn(clamp_cases),
                          [](const testing::TestParamInfo<ClampCase>& info) { return std::string(info.param.name); });
 
 TEST(XmShortFile, EndingBeforeThePatternsIsJudgedAsZeroRows) {
-    Bytes b = module_with([](XmModuleSpec& m) { m.patterns = {{4, {}}}; });
+    Bytes b = module_with([](XmModuleDef& m) { m.patterns = {{4, {}}}; });
     b.resize(336);
     EXPECT_EQ(load_module_bytes(b), nullptr);
     // Without stored patterns the same header loads: the order table names a blank pattern.
-    Bytes none = module_with([](XmModuleSpec& m) { m.patterns.clear(); });
+    Bytes none = module_with([](XmModuleDef& m) { m.patterns.clear(); });
     SongPtr song = load_module_bytes(none);
     ASSERT_NE(song, nullptr);
     EXPECT_EQ(song->patterns[0].rows, 64);
 }
 
 TEST(XmShortFile, EndingInsideTheHeaderIsRefused) {
-    Bytes b = module_with([](XmModuleSpec&) {});
+    Bytes b = module_with([](XmModuleDef&) {});
     b.resize(70);   // the channel count reads as 0
     EXPECT_EQ(load_module_bytes(b), nullptr);
 }
