@@ -52,13 +52,20 @@ void set_x11_class(SDL_Window* window, const std::string& className) {
 }  // namespace
 
 bool platform_video_ready() {
+    // Tried once: a display that is not there at start does not come later.
+    static bool tried = false;
     static bool ready = false;
-    if (ready) return true;
+    if (tried) return ready;
+    tried = true;
     // Ctrl+C must end the process as it does a Windows program, not become an SDL quit event;
     // closing the window is reported per window, never as a quit of the whole program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // SDL keeps the screen saver off while the window exists, as the window procedure does on
+    // Windows by refusing SC_SCREENSAVE and SC_MONITORPOWER.
+    // Only a real display: without one SDL would fall back to an invisible off-screen window
+    // that nobody could see or close. SDL_VIDEODRIVER still chooses when it is set.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
     ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!ready) std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
     // Characters come from TranslateMessage, not from SDL's text input.
