@@ -213,7 +213,9 @@ TEST_F(MainLoop, SpaceHeldTurnsThePageOnceFullyGrownAndPageFourLeadsToZero) {
             fallFrames++;
             EXPECT_EQ(s[i].page, 4) << "frame " << i + 1;
         }
-        if (s[i - 1].turning == 1 && s[i].turning == 0) EXPECT_EQ(s[i].page, 4) << "the frame that ends the fall";
+        if (s[i - 1].turning == 1 && s[i].turning == 0) {
+            EXPECT_EQ(s[i].page, 4) << "the frame that ends the fall";
+        }
     }
     EXPECT_GT(fallFrames, 100);
     const std::string shown(&textLines[0][0], sizeof textLines);
