@@ -186,6 +186,7 @@ TEST(LoadSong, FailsCleanlyWithoutAModule) {
     EXPECT_EQ(load_song("XMFILE"), nullptr);   // no table installed
     install_disk_file_callbacks();
     EXPECT_EQ(load_song("/nonexistent/dir/song.xm"), nullptr);
+    EXPECT_EQ(load_song(testing::TempDir().c_str()), nullptr);   // a folder reads as nothing
     set_file_callbacks(nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_FALSE(free_song(nullptr));
 }
