@@ -80,6 +80,10 @@ struct StretchGains {
 template <bool BACKWARD>
 uint64_t render_stretch(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
                         StretchGains* g) {
+    // A silent voice (a note left behind after its fade) adds only zeros: advance it at once.
+    // The sums keep their values; at most a -0.0 becomes +0.0, which converts the same.
+    if (!g->ramp && g->steady_left == 0.0 && g->steady_right == 0.0)
+        return BACKWARD ? p - (uint64_t)n * step : p + (uint64_t)n * step;
     // Frames before the sample start occur only right after a reflection at frame 0:
     // render those few one by one with the guarded read, the rest in the plain loop.
     int head = 0;

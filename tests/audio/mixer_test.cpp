@@ -245,6 +245,32 @@ TEST_F(MixerTest, HugeStepOnTinyLoopStaysInLoop) {
     }
 }
 
+// A voice at zero gain adds nothing but moves, loops and ends exactly like an audible one.
+TEST_F(MixerTest, SilentVoiceAdvancesLikeAnAudibleOne) {
+    const uint8_t modes[] = {LOOP_NONE, LOOP_FORWARD, LOOP_PINGPONG};
+    for (uint8_t mode : modes) {
+        TestSample t;
+        make_ramp_sample(&t, 500, mode, 100, 37);
+        const uint64_t step = 3 * ONE + 0x9E3779B9u;
+        Voice* audible = steady_voice(0, &t.sample, 90 * ONE, step, 1, 0);
+        Voice* silent = steady_voice(1, &t.sample, 90 * ONE, step, 0, 0);
+        std::vector<float> buffer(2 * 884, 0.0f);
+        for (int block = 0; block < 3; ++block) {
+            mix_voices(buffer.data(), 884);
+            EXPECT_EQ(silent->sample, audible->sample) << "mode " << (int)mode;
+            EXPECT_EQ(silent->position, audible->position) << "mode " << (int)mode;
+            EXPECT_EQ(silent->position_fraction, audible->position_fraction);
+            EXPECT_EQ(silent->direction, audible->direction);
+        }
+        audible->sample = nullptr;
+        silent->sample = &t.sample;
+        std::fill(buffer.begin(), buffer.end(), 0.0f);
+        mix_voices(buffer.data(), 884);
+        for (float x : buffer) ASSERT_EQ(x, 0.0f);
+        std::memset(voices, 0, sizeof(voices));
+    }
+}
+
 TEST_F(MixerTest, EmptySampleStopsWithoutReadingData) {
     std::memset(&empty_sample, 0, sizeof(empty_sample));
     Voice* v = steady_voice(0, &empty_sample, 0, ONE, 127, 127);
