@@ -2,6 +2,7 @@
 // ends, with 32.32 positions, linear interpolation in double and float gains.
 #include "audio/mixer.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "module/song.h"
@@ -14,6 +15,10 @@ namespace {
 
 constexpr float ONE_OVER_255 = (float)(1.0 / 255.0);  // single-precision constant
 constexpr double FRACTION_UNIT = 1.0 / 4294967296.0;  // 2^-32
+// Adding and removing 1.5 * 2^23 leaves a float below 2^22 in magnitude rounded to an
+// integer by the processor's rounding (to nearest, ties to even), without a library call.
+constexpr float ROUNDING_SHIFT = 12582912.0f;
+static_assert(FLT_EVAL_METHOD == 0, "float and double arithmetic must round at their own width");
 constexpr int64_t MAX_FRAME_DISTANCE = 0xFFFFFFFFll;  // keeps distance << 32 in 64 bits
 // Steps of more frames than this per output frame would carry positions past 2^32 frames,
 // out of the 32.32 range; no playable pitch comes near it.
@@ -280,7 +285,7 @@ void convert_mix(int16_t* dst, const float* buffer, int frames) {
         else if (x <= -32768.0f)
             dst[i] = -32768;
         else if (x == x)
-            dst[i] = (int16_t)std::lrint(x);
+            dst[i] = (int16_t)(int32_t)((x + ROUNDING_SHIFT) - ROUNDING_SHIFT);
         else
             dst[i] = 0;  // NaN
     }
