@@ -303,40 +303,40 @@ void lay_drums(Section& s, DrumStyle style, int first_bar, int bar_rows, int fro
         auto in = [&](int r) { return r >= from && r < to; };
         switch (style) {
         case DRUMS_POLKA:
-            hit(s, b, KICK, I_KICK, 52);
-            if (bar_index % 2 && in(b + 6)) hit(s, b + 6, KICK, I_KICK, 36);
-            if (in(b + 4)) hit(s, b + 4, SNARE, I_SNARE, 44);
+            hit(s, b, KICK, I_KICK, 62);
+            if (bar_index % 2 && in(b + 6)) hit(s, b + 6, KICK, I_KICK, 44);
+            if (in(b + 4)) hit(s, b + 4, SNARE, I_SNARE, 56);
             for (int r = b; r < b + bar_rows && r < to; r += 2)
-                closed_hat(s, r, (r - b) % 4 ? 30 : 20);
+                closed_hat(s, r, (r - b) % 4 ? 38 : 26);
             if (bar_index % 4 == 3 && in(b + 7)) {
-                hit(s, b + 7, HAT, I_HAT, 18);
+                hit(s, b + 7, HAT, I_HAT, 24);
                 put_effect(s, b + 7, HAT, FX_EXTENDED, EX_RETRIGGER | 3);
             }
             break;
         case DRUMS_ROCK:
-            hit(s, b, KICK, I_KICK, 54);
-            if (in(b + 8)) hit(s, b + 8, KICK, I_KICK, 48);
-            if (bar_index % 2 && in(b + 10)) hit(s, b + 10, KICK, I_KICK, 34);
-            if (in(b + 4)) hit(s, b + 4, SNARE, I_SNARE, 46);
-            if (in(b + 12)) hit(s, b + 12, SNARE, I_SNARE, 46);
+            hit(s, b, KICK, I_KICK, 64);
+            if (in(b + 8)) hit(s, b + 8, KICK, I_KICK, 58);
+            if (bar_index % 2 && in(b + 10)) hit(s, b + 10, KICK, I_KICK, 42);
+            if (in(b + 4)) hit(s, b + 4, SNARE, I_SNARE, 58);
+            if (in(b + 12)) hit(s, b + 12, SNARE, I_SNARE, 58);
             if (bar_index % 2 && in(b + 11)) {
                 // A ghost note half a row late, before the backbeat.
-                hit(s, b + 11, SNARE, I_SNARE, 12);
+                hit(s, b + 11, SNARE, I_SNARE, 16);
                 put_effect(s, b + 11, SNARE, FX_EXTENDED, EX_NOTE_DELAY | 3);
             }
             for (int r = b; r < b + bar_rows && r < to; r += 2) {
-                if (r - b == 14) hit(s, r, HAT, I_HAT, 22);  // open on the last eighth
-                else closed_hat(s, r, (r - b) % 4 ? 28 : 20);
+                if (r - b == 14) hit(s, r, HAT, I_HAT, 28);  // open on the last eighth
+                else closed_hat(s, r, (r - b) % 4 ? 36 : 26);
             }
             break;
         case DRUMS_WALTZ:
-            hit(s, b, KICK, I_KICK, 52);
-            if (in(b + 4)) hit(s, b + 4, SNARE, I_SNARE, 24);
-            if (in(b + 8)) hit(s, b + 8, SNARE, I_SNARE, 20);
-            for (int r = b + 2; r < b + bar_rows && r < to; r += 4) closed_hat(s, r, 24);
+            hit(s, b, KICK, I_KICK, 62);
+            if (in(b + 4)) hit(s, b + 4, SNARE, I_SNARE, 30);
+            if (in(b + 8)) hit(s, b + 8, SNARE, I_SNARE, 26);
+            for (int r = b + 2; r < b + bar_rows && r < to; r += 4) closed_hat(s, r, 32);
             break;
         case DRUMS_SOFT:
-            for (int r = b + bar_rows / 4; r < b + bar_rows && r < to; r += bar_rows / 2) closed_hat(s, r, 18);
+            for (int r = b + bar_rows / 4; r < b + bar_rows && r < to; r += bar_rows / 2) closed_hat(s, r, 22);
             break;
         }
     }
@@ -360,8 +360,8 @@ void lay_fill(Section& s, int from, int to) {
     static const int toms[4] = {68, 65, 63, 60};
     for (int r = from; r < to; ++r) {
         const int step = r - from;
-        hit(s, r, SNARE, I_SNARE, 14 + 30 * step / std::max(1, to - from - 1));
+        hit(s, r, SNARE, I_SNARE, 18 + 40 * step / std::max(1, to - from - 1));
         if (effect_free(s, r, SNARE)) put_effect(s, r, SNARE, FX_RETRIGGER, 0x93);  // second stroke on tick 3
-        if (step % 2 == 0) hit(s, r, KICK, I_KICK, 40, toms[(step / 2) % 4]);
+        if (step % 2 == 0) hit(s, r, KICK, I_KICK, 50, toms[(step / 2) % 4]);
     }
 }

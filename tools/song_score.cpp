@@ -132,7 +132,7 @@ std::vector<MelodyNote> between(const std::vector<MelodyNote>& line, int from, i
     return part;
 }
 
-void crash(Section& s, int row) { put_note(s, row, PERC, DRUM_NOTE, I_CRASH, vc_volume(40)); }
+void crash(Section& s, int row) { put_note(s, row, PERC, DRUM_NOTE, I_CRASH, vc_volume(48)); }
 
 // ---------------------------------------------------------------- sections
 
@@ -141,13 +141,13 @@ Section intro() {
     Section s(32);
     const auto hook = parse_melody(INTRO_BELLS, 8, 0);
     const auto chords = parse_chords("0:G 16:Em 24:C 28:D7");
-    lay_lead(s, LEAD, hook, {I_BELL, 44});
-    lay_echo(s, ECHO, hook, I_BELL, 16, 0, 3);
+    lay_lead(s, LEAD, hook, {I_BELL, 54});
+    lay_echo(s, ECHO, hook, I_BELL, 20, 0, 3);
     for (int r = 0; r < 32; ++r)  // let each bell drift across the stereo field
         if (s.at(r, LEAD).volume == 0) put_volume(s, r, LEAD, (r / 8) % 2 ? vc_pan_slide_down(2) : vc_pan_slide_up(2));
-    lay_pad(s, chords, 32, 24, 0x63, -1);
-    lay_bass(s, chords, BASS_HELD, 0, 8, 24, 32, 40);
-    lay_sleigh(s, 0, 8, 2, 16, 28, 20);
+    lay_pad(s, chords, 32, 30, 0x63, -1);
+    lay_bass(s, chords, BASS_HELD, 0, 8, 24, 32, 52);
+    lay_sleigh(s, 0, 8, 2, 16, 28, 28);
     lay_fill(s, 28, 32);
     put_global(s, 0, FX_SPEED, 6);
     put_global(s, 0, FX_SPEED, 105);
@@ -162,15 +162,15 @@ Section jingle_bells() {
     const auto chords = parse_chords(JINGLE_CHORDS);
     crash(s, 0);
     crash(s, 64);
-    lay_lead(s, LEAD, tune, {I_PULSE, 44, 0, 0, 0x43, 6});
-    lay_echo(s, ECHO, tune, I_PULSE, 14, 0, 3);
-    lay_third_below(s, COUNTER, between(tune, 64, 128), KEY_G, {I_BELL, 22, 12});
-    lay_pad(s, chords, 128, 20, 0, -1);
-    lay_bass(s, chords, BASS_POLKA, 0, 8, 0, 128, 44);
-    lay_chip(s, chords, CHIP_OFFBEAT, 0, 8, 0, 128, 18);
+    lay_lead(s, LEAD, tune, {I_PULSE, 56, 0, 0, 0x43, 6});
+    lay_echo(s, ECHO, tune, I_PULSE, 18, 0, 3);
+    lay_third_below(s, COUNTER, between(tune, 64, 128), KEY_G, {I_BELL, 28, 12});
+    lay_pad(s, chords, 128, 26, 0, -1);
+    lay_bass(s, chords, BASS_POLKA, 0, 8, 0, 128, 56);
+    lay_chip(s, chords, CHIP_OFFBEAT, 0, 8, 0, 128, 22);
     lay_drums(s, DRUMS_POLKA, 0, 8, 0, 120);
     lay_fill(s, 120, 128);
-    lay_sleigh(s, 2, 8, 4, 0, 128, 22);
+    lay_sleigh(s, 2, 8, 4, 0, 128, 30);
     put_global(s, 0, FX_SPEED, 6);
     put_global(s, 0, FX_SPEED, 105);
     put_global(s, 0, FX_GLOBAL_VOLUME, 64);
@@ -185,22 +185,22 @@ Section yolochka() {
     const auto chords2 = parse_chords(YOLOCHKA_CHORDS_2);
     // The second verse is laid first: the first verse's last echo then ends where it begins.
     crash(s, 66);
-    lay_lead(s, LEAD, verse, {I_SAW, 40, 12, 64, 0x43, 6});
-    lay_echo(s, ECHO, verse, I_PULSE, 12, 12, 3, 64);
-    lay_third_below(s, COUNTER, verse, KEY_C, {I_BELL, 18, 12, 64});
-    lay_pad(s, chords2, 128, 20, 0, -1);
-    lay_bass(s, chords2, BASS_POLKA, 66, 8, 64, 128, 44);
-    lay_chip(s, chords2, CHIP_OFFBEAT, 66, 8, 64, 128, 16);
+    lay_lead(s, LEAD, verse, {I_SAW, 52, 12, 64, 0x43, 6});
+    lay_echo(s, ECHO, verse, I_PULSE, 16, 12, 3, 64);
+    lay_third_below(s, COUNTER, verse, KEY_C, {I_BELL, 24, 12, 64});
+    lay_pad(s, chords2, 128, 26, 0, -1);
+    lay_bass(s, chords2, BASS_POLKA, 66, 8, 64, 128, 56);
+    lay_chip(s, chords2, CHIP_OFFBEAT, 66, 8, 64, 128, 20);
     lay_drums(s, DRUMS_POLKA, 66, 8, 66, 122);
     lay_fill(s, 122, 128);
-    lay_sleigh(s, 66, 8, 2, 66, 122, 18);
+    lay_sleigh(s, 66, 8, 2, 66, 122, 26);
 
-    lay_lead(s, LEAD, verse, {I_BELL, 44, 12});
-    lay_echo(s, ECHO, verse, I_BELL, 14, 12, 3);
-    lay_pad(s, chords1, 64, 22, 0x62, -1);
-    lay_bass(s, chords1, BASS_HELD, 2, 8, 0, 64, 40);
+    lay_lead(s, LEAD, verse, {I_BELL, 54, 12});
+    lay_echo(s, ECHO, verse, I_BELL, 18, 12, 3);
+    lay_pad(s, chords1, 64, 28, 0x62, -1);
+    lay_bass(s, chords1, BASS_HELD, 2, 8, 0, 64, 52);
     lay_drums(s, DRUMS_SOFT, 2, 8, 2, 64);
-    lay_sleigh(s, 2, 8, 4, 2, 64, 16);
+    lay_sleigh(s, 2, 8, 4, 2, 64, 24);
 
     put_global(s, 0, FX_SPEED, 100);
     return s;
@@ -213,18 +213,18 @@ Section deck_the_halls() {
     crash(s, 0);
     crash(s, 128);
     crash(s, 192);
-    lay_lead(s, LEAD, between(tune, 0, 128), {I_PULSE, 44, 0, 0, 0x43, 8});
-    lay_lead(s, LEAD, between(tune, 128, 192), {I_SAW, 40, 0, 0, 0x43, 8, true});
-    lay_lead(s, LEAD, between(tune, 192, 256), {I_PULSE, 44, 0, 0, 0x44, 8});
-    lay_echo(s, ECHO, between(tune, 64, 256), I_PULSE, 12, 0, 3);
-    lay_third_below(s, COUNTER, between(tune, 96, 128), KEY_F, {I_BELL, 20, 12});
-    lay_third_below(s, COUNTER, between(tune, 224, 256), KEY_F, {I_BELL, 20, 12});
-    lay_pad(s, chords, 256, 20, 0, -1);
-    lay_bass(s, chords, BASS_ROCK, 0, 16, 0, 256, 44);
-    lay_chip(s, chords, CHIP_ROLL, 0, 16, 128, 248, 12);
+    lay_lead(s, LEAD, between(tune, 0, 128), {I_PULSE, 56, 0, 0, 0x43, 8});
+    lay_lead(s, LEAD, between(tune, 128, 192), {I_SAW, 52, 0, 0, 0x43, 8, true});
+    lay_lead(s, LEAD, between(tune, 192, 256), {I_PULSE, 56, 0, 0, 0x44, 8});
+    lay_echo(s, ECHO, between(tune, 64, 256), I_PULSE, 16, 0, 3);
+    lay_third_below(s, COUNTER, between(tune, 96, 128), KEY_F, {I_BELL, 26, 12});
+    lay_third_below(s, COUNTER, between(tune, 224, 256), KEY_F, {I_BELL, 26, 12});
+    lay_pad(s, chords, 256, 26, 0, -1);
+    lay_bass(s, chords, BASS_ROCK, 0, 16, 0, 256, 56);
+    lay_chip(s, chords, CHIP_ROLL, 0, 16, 128, 248, 16);
     lay_drums(s, DRUMS_ROCK, 0, 16, 0, 248);
     lay_fill(s, 248, 256);
-    lay_sleigh(s, 4, 16, 8, 0, 248, 16);
+    lay_sleigh(s, 4, 16, 8, 0, 248, 26);
     put_global(s, 0, FX_SPEED, 120);
     return s;
 }
@@ -236,16 +236,16 @@ Section we_wish_you() {
     const auto chords = parse_chords(WE_WISH_CHORDS);
     crash(s, 4);
     crash(s, 88);
-    lay_lead(s, LEAD, tune, {I_SAW, 40, 12});
+    lay_lead(s, LEAD, tune, {I_SAW, 52, 12});
     put_volume(s, 89, LEAD, vc_vibrato_speed(5));
     for (int r = 90; r < 100; ++r) put_volume(s, r, LEAD, vc_vibrato(3));
     for (int r = 94; r < 100; ++r) put_effect(s, r, LEAD, FX_VOLUME_SLIDE, 0x01);
-    lay_echo(s, ECHO, tune, I_PULSE, 12, 12, 3);
-    lay_pad(s, chords, 100, 20, 0, -1);
-    lay_bass(s, chords, BASS_WALTZ, 4, 12, 4, 100, 44);
-    lay_chip(s, chords, CHIP_WALTZ, 4, 12, 4, 88, 14);
+    lay_echo(s, ECHO, tune, I_PULSE, 16, 12, 3);
+    lay_pad(s, chords, 100, 26, 0, -1);
+    lay_bass(s, chords, BASS_WALTZ, 4, 12, 4, 100, 56);
+    lay_chip(s, chords, CHIP_WALTZ, 4, 12, 4, 88, 18);
     lay_drums(s, DRUMS_WALTZ, 4, 12, 4, 89);
-    lay_sleigh(s, 4, 12, 4, 4, 88, 16);
+    lay_sleigh(s, 4, 12, 4, 4, 88, 24);
     put_global(s, 0, FX_SPEED, 150);
     put_global(s, 88, FX_SPEED, 7);
     put_global(s, 92, FX_SPEED, 8);
@@ -260,27 +260,27 @@ Section turnaround() {
     const auto line = parse_melody(TURNAROUND, 8, 0);
     const auto chords = parse_chords(TURNAROUND_CHORDS);
     crash(s, 0);
-    lay_lead(s, LEAD, line, {I_PULSE, 40});
-    lay_echo(s, ECHO, line, I_PULSE, 12, 0, 3);
-    put_note(s, 0, COUNTER, 68, I_SAW, vc_volume(30));
+    lay_lead(s, LEAD, line, {I_PULSE, 52});
+    lay_echo(s, ECHO, line, I_PULSE, 16, 0, 3);
+    put_note(s, 0, COUNTER, 68, I_SAW, vc_volume(40));
     for (int r = 1; r < 8; ++r) {
         put_effect(s, r, COUNTER, FX_PORTA_DOWN, 0x06);
         put_volume(s, r, COUNTER, vc_slide_down(1));
     }
     put_note(s, 8, COUNTER, NOTE_OFF, 0, 0);
-    put_note(s, 16, COUNTER, 51, I_SAW, vc_volume(12));
+    put_note(s, 16, COUNTER, 51, I_SAW, vc_volume(16));
     for (int r = 17; r < 28; ++r) {
         put_effect(s, r, COUNTER, FX_PORTA_UP, 0x04);
         if (r < 24) put_volume(s, r, COUNTER, vc_slide_up(1));
     }
     put_volume(s, 24, COUNTER, vc_fine_up(4));
     put_effect(s, 28, COUNTER, FX_KEY_OFF, 0);
-    lay_pad(s, chords, 32, 20, 0x42, 30);
-    lay_bass(s, chords, BASS_POLKA, 0, 8, 0, 32, 44);
-    lay_chip(s, chords, CHIP_ROLL, 0, 8, 0, 24, 12);
+    lay_pad(s, chords, 32, 26, 0x42, 30);
+    lay_bass(s, chords, BASS_POLKA, 0, 8, 0, 32, 56);
+    lay_chip(s, chords, CHIP_ROLL, 0, 8, 0, 24, 16);
     lay_drums(s, DRUMS_POLKA, 0, 8, 0, 24);
     lay_fill(s, 24, 32);
-    lay_sleigh(s, 0, 8, 2, 0, 24, 16);
+    lay_sleigh(s, 0, 8, 2, 0, 24, 26);
     put_global(s, 0, FX_SPEED, 6);
     put_global(s, 0, FX_SPEED, 105);
     return s;
