@@ -1,6 +1,7 @@
 // The window, its pixel format and rendering context, their release, and the window procedure.
 #include "shell/window.h"
 
+#include "platform/pacing.h"
 #include "render/scene.h"
 #include "shell/shell_state.h"
 
@@ -73,6 +74,8 @@ bool createMainWindow(const char* title, int32_t left, int32_t top, int32_t righ
     renderingContext = wglCreateContext(deviceContext);
     if (renderingContext == nullptr) return failCreation("Can't Create A GL Rendering Context.");
     if (!wglMakeCurrent(deviceContext, renderingContext)) return failCreation("Can't Activate The GL Rendering Context.");
+    // One frame per display refresh where the driver offers it: the animation advances per frame.
+    requestVerticalSync();
 
     ShowWindow(windowHandle, SW_SHOW);
     SetForegroundWindow(windowHandle);
