@@ -309,6 +309,18 @@ TEST(Vibrato, TickZeroAppliesThePhaseAndLaterTicksAdvanceIt) {
     EXPECT_EQ(channels[0].vibrato_position, 16);
 }
 
+TEST(Vibrato, SquareWaveSignComesFromThePhase) {
+    SongShape shape;
+    shape.tempo = 5;
+    auto built = build_song(shape);
+    put(*built, 0, 0, 0, 0, 0, 0, EFFECT_EXTENDED, 0x42);
+    put(*built, 0, 1, 0, 49, 1, 0, EFFECT_VIBRATO, 0xF4);
+    const auto ticks = run_channel0(*built, 10);
+    // Phases 0, 0, 15, 30, -19: phase 0 counts as positive.
+    const int32_t offsets[5] = {-28, -28, -28, -28, 28};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(ticks[5 + i].period_offset, offsets[i]) << i;
+}
+
 TEST(Tremolo, FullDepthOnVolumeSixtyStaysWithinRange) {
     SongShape shape;
     shape.tempo = 32;
