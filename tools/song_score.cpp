@@ -6,6 +6,7 @@
 #include "tools/song_score.h"
 
 #include <initializer_list>
+#include <utility>
 
 #include "tools/song_parts.h"
 
