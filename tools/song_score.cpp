@@ -48,13 +48,13 @@ std::vector<XmInstrument> make_instruments() {
 
     XmInstrument pad = instrument("soft pad", make_soft_pad());
     pad.volume = envelope({{0, 0}, {12, 60}, {30, 64}, {90, 0}}, 2);
-    pad.panning = envelope({{0, 32}, {48, 42}, {96, 22}, {144, 32}}, -1, 0, 3);  // slow drift
+    pad.panning = envelope({{0, 32}, {48, 38}, {96, 26}, {144, 32}}, -1, 0, 3);  // slow drift
     pad.fadeout = 400;
     pad.vibrato_sweep = 60, pad.vibrato_depth = 2, pad.vibrato_rate = 6;
     list.push_back(pad);
 
     XmInstrument bell = instrument("bell", make_bell());
-    bell.samples[0].panning = 112;
+    bell.samples[0].panning = 128;
     bell.volume = envelope({{0, 64}, {6, 44}, {24, 24}, {60, 10}, {120, 0}});
     bell.panning = envelope({{0, 32}, {8, 40}, {20, 26}, {40, 32}});
     bell.fadeout = 800;
