@@ -3,6 +3,7 @@
 #include "player/player.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -226,6 +227,13 @@ int64_t period_frequency(const Song* song, int32_t period, int32_t period_offset
 
 void update_voice(Channel* channel, Sample* sample, const Song* song) {
     Voice* voice = channel->voice;
+    if (!voice) {
+        // A channel of the table that no reset has linked yet drives its own first voice.
+        const uintptr_t at = reinterpret_cast<uintptr_t>(channel);
+        const uintptr_t table = reinterpret_cast<uintptr_t>(channels);
+        if (at < table || at >= table + sizeof(channels)) return;
+        voice = channel->voice = &voices[(at - table) / sizeof(Channel)];
+    }
     uint8_t flags = channel->update_flags;
     if (static_cast<int64_t>(channel->period) + channel->period_offset == 0) flags &= ~UPDATE_FREQUENCY;
 

@@ -50,6 +50,8 @@ void instrument_reset(Channel* channel, const Sample* sample);
 // Passes the channel's flagged changes to its voice: trigger with voice pairing, volume,
 // panning, frequency and restart. Frequencies below 100 Hz become 100; a linear frequency of
 // 2^31 or more is held at 2^31 - 1; a period of 0 with its offset leaves the frequency alone.
+// A table channel not yet linked to a voice takes its first voice; any other unlinked channel
+// is left alone.
 void update_voice(Channel* channel, Sample* sample, const Song* song);
 
 // Frequency in Hz for a period with its offset in the song's mode, before the 100 Hz floor;

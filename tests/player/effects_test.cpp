@@ -480,6 +480,22 @@ TEST(VoicePairing, NewNotesAlternateVoicesAndIdleVoicesAreReused) {
     for (int v = 50; v < NUM_VOICES; ++v) EXPECT_EQ(voices[v].sample, nullptr) << v;
 }
 
+TEST(VoicePairing, UnlinkedChannelsNeverDereferenceNull) {
+    SongShape shape;
+    shape.channels = 4;
+    auto built = build_song(shape);
+    start_playback(&built->song);
+    channels[3].voice = nullptr;  // as before any start
+    channels[3].update_flags = UPDATE_TRIGGER | UPDATE_VOLUME;
+    update_voice(&channels[3], sample_of(*built, 0), &built->song);
+    EXPECT_EQ(channels[3].voice, &voices[3]);
+    EXPECT_EQ(voices[3].sample, sample_of(*built, 0));
+    Channel loose = {};
+    loose.update_flags = UPDATE_TRIGGER;
+    update_voice(&loose, sample_of(*built, 0), &built->song);
+    EXPECT_EQ(loose.voice, nullptr);
+}
+
 TEST(KeyOff, WithoutVolumeEnvelopeSilencesOnThatTick) {
     SongShape shape;
     shape.tempo = 2;
