@@ -102,6 +102,10 @@ TEST(Retrigger, E92RetriggersOnTicksTwoAndFour) {
     put(*built, 0, 0, 0, 49, 1, 0, EFFECT_EXTENDED, 0x92);
     const auto ticks = run_channel0(*built, 6);
     EXPECT_EQ(triggered(ticks), (std::vector<bool>{true, false, true, false, true, false}));
+    // Each retrigger finds the voice playing and moves the channel to the other voice of its pair.
+    const int32_t voice_in_use[6] = {0, 0, 32, 32, 0, 0};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(ticks[i].voice, voice_in_use[i]) << i;
+    EXPECT_EQ(voices[32].volume, 0);
 }
 
 TEST(NoteCut, EC0DoesNothingAndEC3CutsFromTickThree) {
