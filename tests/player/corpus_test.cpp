@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <dirent.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,17 +16,9 @@ namespace {
 
 std::vector<std::string> corpus_modules() {
     std::vector<std::string> paths;
-    const std::string root = TEXTRO_CORPUS_DIR;
-    for (const char* sub : {"libxm", "libxmp", "openmpt-testcases"}) {
-        const std::string dir = root + "/" + sub;
-        DIR* d = opendir(dir.c_str());
-        if (!d) continue;
-        while (dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name.size() > 3 && name.compare(name.size() - 3, 3, ".xm") == 0) paths.push_back(dir + "/" + name);
-        }
-        closedir(d);
-    }
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(TEXTRO_CORPUS_DIR, error))
+        if (entry.is_regular_file() && entry.path().extension() == ".xm") paths.push_back(entry.path().string());
     std::sort(paths.begin(), paths.end());
     return paths;
 }
