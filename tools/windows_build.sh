@@ -21,6 +21,9 @@ if [ -n "$need" ]; then
 fi
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release
+# The compiled resource scripts do not depend on the pictures and the song they name, so a
+# changed song.xm would not be picked up: compile them afresh every time (about a second).
+find "$build" -name '*.rc.res' -type f -delete
 cmake --build "$build" --target textro xmrender -j "$(nproc)"
 
 # The C runtime (msvcrt) ships with Windows; libgcc, libstdc++ and winpthread are linked in.

@@ -26,9 +26,8 @@ if [ -z "${WINE_RUN_BOUNDED:-}" ]; then
   # shellcheck disable=SC2086
   install_missing $INTRO_PACKAGES libsndfile1-dev wine wine64 xdotool x11-utils x11-apps imagemagick \
     pulseaudio pulseaudio-utils g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 || exit 1
-  if [ ! -x "$BUILD/textro.exe" ] || [ ! -x "$BUILD/xmrender.exe" ]; then
-    WIN_BUILD_DIR="$BUILD" tools/windows_build.sh || { echo "FAIL: Windows build"; exit 1; }
-  fi
+  # Incremental builds: both sides are compared as the sources stand now.
+  WIN_BUILD_DIR="$BUILD" tools/windows_build.sh || { echo "FAIL: Windows build"; exit 1; }
   if [ -z "${LINUX_XMRENDER:-}" ]; then
     cmake -S . -B build-win-host -DTEXTRO_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null &&
       cmake --build build-win-host --target xmrender -j "$(nproc)" >/dev/null ||
@@ -122,11 +121,12 @@ wine_exec() {
 }
 
 # ---- xmrender.exe against the Linux xmrender ----------------------------------------------------
-(cd "$WORK" && wine_exec 120 xmrender_win "$ROOT/$BUILD/xmrender.exe" -o song-win.wav --seconds 20)
+# The whole song (until it returns to its restart position), and a few seconds as raw PCM.
+(cd "$WORK" && wine_exec 120 xmrender_win "$ROOT/$BUILD/xmrender.exe" -o song-win.wav)
 win_rc=$?
-(cd "$WORK" && timeout 60 "$LINUX_XMRENDER" -o song-linux.wav --seconds 20 >/dev/null 2>&1)
+(cd "$WORK" && timeout 60 "$LINUX_XMRENDER" -o song-linux.wav >/dev/null 2>&1)
 if [ "$win_rc" -eq 0 ] && [ -s "$WORK/song-linux.wav" ] && cmp -s "$WORK/song-win.wav" "$WORK/song-linux.wav"; then
-  pass "xmrender.exe renders 20 s of the built-in song to the same $(stat -c %s "$WORK/song-linux.wav") bytes as the Linux xmrender"
+  pass "xmrender.exe renders the built-in song to the same $(stat -c %s "$WORK/song-linux.wav") bytes as the Linux xmrender"
 else
   fail "xmrender.exe output differs from the Linux xmrender (exit code $win_rc; $(cmp "$WORK/song-win.wav" "$WORK/song-linux.wav" 2>&1 | head -n1))"
 fi
