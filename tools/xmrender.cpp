@@ -188,12 +188,15 @@ bool close_sink(Sink* sink) {
     return sf_close(sink->wav) == 0;
 }
 
+// A bar for a known length; until the song's end, whose length is unknown, the seconds alone.
 void show_progress(int64_t done, int64_t total, bool until_end) {
     const int width = 40;
-    const double fraction = (double)done / (double)total;
-    const int filled = (int)(fraction * width);
-    std::fprintf(stderr, "\r[%.*s%*s] %5.1f s%s", filled, "########################################",
-                 width - filled, "", (double)done / OUTPUT_RATE, until_end ? " (to song end)" : "");
+    const int filled = until_end ? 0 : (int)((double)done / (double)total * width);
+    if (until_end)
+        std::fprintf(stderr, "\rrendering to the song's end: %6.1f s", (double)done / OUTPUT_RATE);
+    else
+        std::fprintf(stderr, "\r[%.*s%*s] %6.1f s", filled, "########################################",
+                     width - filled, "", (double)done / OUTPUT_RATE);
     std::fflush(stderr);
 }
 
@@ -232,6 +235,7 @@ int main(int argc, char** argv) {
     }
     const bool progress = isatty(STDERR_FILENO);
     const auto wall_start = std::chrono::steady_clock::now();
+    auto last_progress = wall_start;
     const double cpu_start = cpu_seconds();
     int64_t written = 0;
     bool ok = true;
@@ -248,7 +252,13 @@ int main(int argc, char** argv) {
         }
         written += frames;
         if (watch.end_frame >= 0 && written >= watch.end_frame) break;
-        if (progress && ++blocks % 25 == 0) show_progress(written, limit, until_end);
+        if (progress && ++blocks % 25 == 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - last_progress >= std::chrono::milliseconds(100)) {
+                show_progress(written, limit, until_end);
+                last_progress = now;
+            }
+        }
     }
     const double cpu = cpu_seconds() - cpu_start;
     const double wall =
