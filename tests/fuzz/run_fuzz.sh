@@ -9,11 +9,12 @@ seconds=${1:?usage: run_fuzz.sh SECONDS}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 
+mkdir -p "$build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DTEXTRO_SANITIZE=address,undefined -DTEXTRO_FUZZ=ON \
-  -DCMAKE_CXX_FLAGS="-fno-sanitize-recover=undefined" >"$build.configure.log" 2>&1 ||
-  { cat "$build.configure.log"; exit 1; }
+  -DCMAKE_CXX_FLAGS="-fno-sanitize-recover=undefined" >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" --target fuzz_xm module_tests -j2
 
 seeds=$build/fuzz-seeds
