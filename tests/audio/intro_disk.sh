@@ -1,7 +1,7 @@
 #!/bin/sh
 # The intro under a virtual X server with SDL's disk audio driver: from its first sounding
 # frame it must write exactly the bytes xmrender renders for the built-in song.
-# usage: intro_disk.sh TEXTRO XMRENDER      (needs xvfb-run and xdotool)
+# usage: intro_disk.sh TEXTRO XMRENDER      (needs xvfb-run)
 set -u
 TEXTRO=$1
 XMRENDER=$2
@@ -11,17 +11,11 @@ trap 'rm -rf "$WORK"' EXIT
 
 "$XMRENDER" -o - --seconds 8 >"$WORK/xmrender.raw" 2>/dev/null || { echo "intro_disk: xmrender failed"; exit 1; }
 
-cat >"$WORK/run.sh" <<RUN
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/intro.raw" "$TEXTRO" &
-PID=\$!
-sleep $((SECONDS_COMPARED + 3))
-WID=\$(xdotool search --name "Textro" 2>/dev/null | head -n 1)
-if [ -n "\$WID" ]; then xdotool key --window "\$WID" Escape; else kill "\$PID"; fi
-for i in 1 2 3 4 5 6 7 8 9 10; do kill -0 "\$PID" 2>/dev/null || break; sleep 0.5; done
-kill -9 "\$PID" 2>/dev/null
-wait "\$PID"
-RUN
-xvfb-run -a -s '-screen 0 1024x768x24' sh "$WORK/run.sh" >"$WORK/intro.log" 2>&1
+# A close request after about 7 s of frames (paced at 60 a second) ends the intro cleanly.
+TEXTRO_TEST="close=$(( (SECONDS_COMPARED + 3) * 60 ));nobox" SDL_VIDEODRIVER=x11 \
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/intro.raw" \
+    timeout 60 xvfb-run -a -s '-screen 0 1024x768x24' "$TEXTRO" >"$WORK/intro.log" 2>&1 ||
+    { echo "intro_disk: the intro failed:"; cat "$WORK/intro.log"; exit 1; }
 
 python3 - "$WORK/intro.raw" "$WORK/xmrender.raw" "$SECONDS_COMPARED" <<'PY'
 import sys

@@ -6,7 +6,7 @@
 # With TEXTRO and XMRENDER it also runs the intro under a virtual X server, presses M, M and
 # checks that the built-in song's opening arrives twice.
 # usage: null_sink.sh AUDIO_DEVICE_TESTS [TEXTRO XMRENDER]   (needs pulseaudio, pulseaudio-utils;
-#        for the intro also xvfb-run and xdotool)
+#        for the intro also xvfb-run)
 set -u
 TESTS=$1
 TEXTRO=${2:-}
@@ -83,21 +83,10 @@ opening_twice "$WORK/reference.raw" "$WORK/recording.raw" "stream" || exit 1
 [ -n "$TEXTRO" ] || exit 0
 "$XMRENDER" -o - --seconds 8 >"$WORK/song.raw" 2>/dev/null || { echo "null_sink: xmrender failed"; exit 1; }
 start_recording "$WORK/intro.raw"
-cat >"$WORK/intro.sh" <<RUN
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=pulseaudio "$TEXTRO" &
-PID=\$!
-sleep 4
-WID=\$(xdotool search --name "Textro" 2>/dev/null | head -n 1)
-[ -n "\$WID" ] || { kill "\$PID"; exit 1; }
-xdotool key --window "\$WID" m
-sleep 1
-xdotool key --window "\$WID" m
-sleep 4
-xdotool key --window "\$WID" Escape
-for i in 1 2 3 4 5 6 7 8 9 10; do kill -0 "\$PID" 2>/dev/null || break; sleep 0.5; done
-kill -9 "\$PID" 2>/dev/null
-wait "\$PID"
-RUN
-xvfb-run -a -s '-screen 0 1024x768x24' sh "$WORK/intro.sh" >"$WORK/intro.log" 2>&1
+# M at about 4 s and again a second later, then a close request (frames are paced at 60 a second).
+TEXTRO_TEST="keys=240:down:77,241:up:77,300:down:77,301:up:77;close=560;nobox" \
+    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=pulseaudio \
+    timeout 60 xvfb-run -a -s '-screen 0 1024x768x24' "$TEXTRO" >"$WORK/intro.log" 2>&1 ||
+    { echo "null_sink: the intro failed:"; cat "$WORK/intro.log"; exit 1; }
 stop_recording
 opening_twice "$WORK/song.raw" "$WORK/intro.raw" "intro, M, M"
