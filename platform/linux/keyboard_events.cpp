@@ -23,6 +23,13 @@ bool key_message_for(const SDL_KeyboardEvent& key, MSG& msg) {
     return true;
 }
 
+namespace {
+
+// Releases this close before the focus-lost event count as made up (ms).
+const Uint32 FOCUS_LOSS_RELEASE_MS = 10;
+
+}  // namespace
+
 void drop_focus_loss_releases(std::vector<SDL_Event>& events) {
     std::vector<SDL_Event> kept;
     kept.reserve(events.size());
@@ -31,9 +38,11 @@ void drop_focus_loss_releases(std::vector<SDL_Event>& events) {
         if (e.type == SDL_KEYUP) {
             size_t next = i + 1;
             while (next < events.size() && events[next].type == SDL_KEYUP) next++;
+            // SDL sends them in one go with the focus-lost event; its clock may tick on meanwhile.
             bool madeUp = next < events.size() && events[next].type == SDL_WINDOWEVENT &&
                           events[next].window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
-                          events[next].window.timestamp == e.key.timestamp;
+                          events[next].window.timestamp >= e.key.timestamp &&
+                          events[next].window.timestamp - e.key.timestamp <= FOCUS_LOSS_RELEASE_MS;
             if (madeUp) continue;
         }
         kept.push_back(e);

@@ -14,6 +14,6 @@
 bool key_message_for(const SDL_KeyboardEvent& key, MSG& msg);
 
 // Removes the key releases SDL makes up when the window loses the keyboard focus (they come
-// just before the focus-lost event, with its time stamp). On Windows those keys send their
+// just before the focus-lost event, within 10 ms of its time stamp). On Windows those keys send their
 // WM_KEYUP to another window, so their flags stay set here too.
 void drop_focus_loss_releases(std::vector<SDL_Event>& events);

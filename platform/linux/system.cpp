@@ -42,7 +42,8 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
     // Icons are shared and live as long as the process, as on Windows: the same bytes give
     // the same handle. An icon whose layout is not read here still gives a handle; the
     // window then keeps the default picture.
-    static std::vector<std::pair<const uint8_t*, PlatformIcon*>> loaded;
+    static std::vector<std::pair<const uint8_t*, PlatformIcon*>>& loaded =
+        *new std::vector<std::pair<const uint8_t*, PlatformIcon*>>();
     for (const auto& icon : loaded)
         if (icon.first == bytes) return icon.second;
     loaded.push_back({bytes, new PlatformIcon{decode_icon(bytes, SizeofResource(instance, found))}});

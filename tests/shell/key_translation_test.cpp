@@ -118,7 +118,8 @@ struct FocusCase {
 TEST(KeyMessages, ReleasesMadeUpAtFocusLossAreDropped) {
     const FocusCase cases[] = {
         {"made-up releases before focus loss", {key_up(10), key_up(10), focus_lost(10)}, {SDL_WINDOWEVENT}},
-        {"a real release earlier", {key_up(5), focus_lost(10)}, {SDL_KEYUP, SDL_WINDOWEVENT}},
+        {"the clock ticked meanwhile", {key_up(10), key_up(11), focus_lost(12)}, {SDL_WINDOWEVENT}},
+        {"a real release earlier", {key_up(5), focus_lost(30)}, {SDL_KEYUP, SDL_WINDOWEVENT}},
         {"a key-down in between", {key_up(10), key_down(10), focus_lost(10)}, {SDL_KEYUP, SDL_KEYDOWN, SDL_WINDOWEVENT}},
         {"no focus loss", {key_up(10)}, {SDL_KEYUP}},
     };

@@ -21,6 +21,9 @@ rm -f "$fdfile"
 # A missing server must fail loudly instead of falling back to an invisible driver.
 SDL_VIDEODRIVER=x11
 export SDL_VIDEODRIVER
+# Mesa and the X libraries keep memory to the end of a GL program; LeakSanitizer would report it.
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+export ASAN_OPTIONS
 "$@"
 status=$?
 kill $server 2>/dev/null

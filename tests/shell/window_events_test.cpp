@@ -112,18 +112,27 @@ TEST_F(WindowEvents, AKeyHeldWhileAnotherWindowTakesTheFocusStaysSet) {
     Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 50, 50, 0, 0, 0);
     XMapWindow(display, other);
     XSync(display, False);
+    // Takes messages until the condition holds, for up to five seconds.
+    auto settleUntil = [](bool (*condition)()) {
+        for (int i = 0; i < 250 && !condition(); i++) {
+            drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        drain();
+        return condition();
+    };
     auto settle = [] {
         for (int i = 0; i < 10; i++) {
             drain();
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
         }
     };
-    settle();
+    ASSERT_TRUE(settleUntil([] { return SDL_GetKeyboardFocus() == windowHandle->sdl; }));
     ASSERT_EQ(std::system("xdotool keydown a"), 0);
-    settle();
-    EXPECT_EQ(keys['A'], 1);
+    EXPECT_TRUE(settleUntil([] { return keys['A'] == 1; }));
     XSetInputFocus(display, other, RevertToParent, CurrentTime);
     XSync(display, False);
+    ASSERT_TRUE(settleUntil([] { return SDL_GetKeyboardFocus() == nullptr; })) << "the focus did not move";
     settle();
     EXPECT_EQ(keys['A'], 1) << "focus loss released the key";
     ASSERT_EQ(std::system("xdotool keyup a"), 0);
