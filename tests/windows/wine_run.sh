@@ -6,7 +6,8 @@
 #     the Linux golden frames, the null sink recorded (song heard, silent after M, back after M),
 #     exit code 27 (the wParam of the last message taken: the WM_CHAR of Esc);
 #   - textro.exe with no audio server: the device does not open, the intro runs silently and
-#     still answers its keys and exits the same way.
+#     still answers its keys and exits the same way;
+#   - textro.exe closed with Alt+F4: exit code 0.
 # Prints PASS/FAIL lines; exit code 0 only when everything passed. Run as root on a fresh machine
 # it installs what it needs first; after that the run is bounded to WINE_RUN_LIMIT seconds (300).
 #
@@ -186,9 +187,13 @@ wait_exit() {
   WINE_PID=""
 }
 
-# A key held for 0.15 s: long enough to be seen by a frame, shorter than the key repeat delay.
+# A key held for 0.3 s, long enough to be seen by a frame on a loaded machine. The events are sent
+# to the window (XSendEvent), so the X server adds no key repeat. press alt F4 holds Alt around F4.
 press() {
-  xdotool keydown --window "$WID" "$1" && sleep 0.15 && xdotool keyup --window "$WID" "$1"
+  local key
+  for key in "$@"; do xdotool keydown --window "$WID" "$key" 2>/dev/null; done
+  sleep 0.3
+  for key in $(echo "$@" | tr ' ' '\n' | tac); do xdotool keyup --window "$WID" "$key" 2>/dev/null; done
 }
 
 # Screenshot of the window as $WORK/shots/$1.png, and $1.rgb: the part of the picture that shows,
@@ -374,6 +379,16 @@ if start_textro silent; then
   rc="$(wait_exit silent 20)"
   [ "$rc" = 27 ] && pass "silent run: exit code after Esc is 27" || fail "silent run: exit code $rc, expected 27"
   if grep -q "Error loading song" "$WORK/silent.out"; then fail "silent run printed: $(cat "$WORK/silent.out")"; fi
+fi
+
+# ---- run 3: closing the window -------------------------------------------------------------------
+# Alt+F4 is not recorded as a key: DefWindowProc turns it into WM_CLOSE, which posts WM_QUIT (0).
+if start_textro close; then
+  sleep 2
+  press alt F4
+  rc="$(wait_exit close 20)"
+  [ "$rc" = 0 ] && pass "Alt+F4 closes the window: exit code 0 (the wParam of WM_QUIT)" ||
+    fail "Alt+F4: exit code $rc, expected 0"
 fi
 
 if [ "$failures" -eq 0 ]; then
