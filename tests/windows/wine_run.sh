@@ -16,7 +16,7 @@
 # golden frames, tests/render/golden), WINE_RUN_KEEP=1 keeps the work folder with the screenshots
 # and the recording.
 set -u
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 ROOT="$(pwd)"
 BUILD="${WIN_BUILD_DIR:-build-win}"
 LIMIT="${WINE_RUN_LIMIT:-300}"
@@ -36,7 +36,7 @@ if [ -z "${WINE_RUN_BOUNDED:-}" ]; then
     export LINUX_XMRENDER="$ROOT/build-win-host/xmrender"
   fi
   export WINE_RUN_BOUNDED=1
-  exec timeout -k 15 "$LIMIT" "$0" "$@"
+  exec timeout -k 15 "$LIMIT" "$ROOT/tests/windows/wine_run.sh" "$@"
 fi
 
 WORK="$(mktemp -d /tmp/textro-wine.XXXXXX)"
@@ -104,7 +104,8 @@ started_pids="$started_pids $!"
 exec 3>&-
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 if [ ! -s "$WORK/display" ]; then fail "Xvfb did not start"; exit 1; fi
-export DISPLAY=":$(head -n1 "$WORK/display")"
+DISPLAY=":$(head -n1 "$WORK/display")"
+export DISPLAY
 info "virtual X server on $DISPLAY"
 
 t="$(now)"
