@@ -123,24 +123,24 @@ Song* load_module(const char* path) {
     return song;
 }
 
-// Watches the ticks for the song's return to its restart position. Every tick runs at a
-// known frame: the first at 0, each next one frames_per_tick after the previous.
+// Watches the ticks for the song's return: a row start that takes a pending order change
+// which does not move forward (the end of the order list going back to the restart position,
+// or a jump back). From there playback repeats. Every tick runs at a known frame: the first
+// at 0, each next one frames_per_tick after the previous.
 struct EndWatch {
     void (*tick)(Song*);   // the song's own tick routine
     int64_t next_tick_frame;
-    int64_t end_frame;     // frame of the tick that went back; -1 while none did
+    int64_t end_frame;     // frame of the tick where the song went back; -1 while it did not
 };
 EndWatch watch;
 
 void watched_tick(Song* song) {
     const int64_t frame = watch.next_tick_frame;
-    const int32_t order_before = song->order_position;
+    if (watch.end_frame < 0 && song->tick == 0 && song->next_order_position >= 0 &&
+        song->next_order_position <= song->order_position)
+        watch.end_frame = frame;
     watch.tick(song);
     watch.next_tick_frame += song->frames_per_tick < 1 ? 1 : song->frames_per_tick;
-    // The song is over when the order position steps back to the restart position.
-    if (watch.end_frame < 0 && song->order_position < order_before &&
-        song->order_position <= song->restart_position)
-        watch.end_frame = frame;
 }
 
 // Where the frames go: a WAV file through libsndfile, or raw little-endian PCM on stdout.

@@ -25,6 +25,16 @@ wav_data "$WORK/two.wav" | cmp -s - "$WORK/two.raw" || fail "raw output differs 
 [ "$(wc -c <"$WORK/half.raw")" -eq $((22050 * 4)) ] || fail "0.5 s has the wrong length"
 head -c $((22050 * 4)) "$WORK/two.raw" | cmp -s - "$WORK/half.raw" || fail "0.5 s is not the start of 2 s"
 
+# Without --seconds the render stops where the song goes back, well before 10 minutes, and
+# is the start of any longer render.
+"$XMRENDER" "$MODULE" -o - >"$WORK/whole.raw" 2>"$WORK/err" || fail "default-length render failed"
+whole=$(wc -c <"$WORK/whole.raw")
+[ "$whole" -gt 0 ] && [ "$whole" -lt $((44100 * 4 * 600)) ] || fail "default length of $whole bytes"
+grep -q 'did not return' "$WORK/err" && fail "the song's end was not found"
+seconds=$((whole / 4 / 44100 + 2))
+"$XMRENDER" "$MODULE" -o - --seconds "$seconds" >"$WORK/longer.raw" 2>/dev/null || fail "longer render failed"
+head -c "$whole" "$WORK/longer.raw" | cmp -s - "$WORK/whole.raw" || fail "default render is not the start of a longer one"
+
 "$XMRENDER" --info "$MODULE" >"$WORK/info" 2>&1 || fail "--info failed"
 grep -q 'channels' "$WORK/info" || fail "--info printed no summary"
 
