@@ -5,6 +5,10 @@ set -u
 fdfile=$(mktemp)
 Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$fdfile" 2>/dev/null &
 server=$!
+# The server goes with the run, also when the run is interrupted.
+trap 'kill $server 2>/dev/null' EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
 tries=0
 while [ ! -s "$fdfile" ]; do
   tries=$((tries + 1))
@@ -25,7 +29,4 @@ export SDL_VIDEODRIVER
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 export ASAN_OPTIONS
 "$@"
-status=$?
-kill $server 2>/dev/null
-wait $server 2>/dev/null
-exit $status
+exit $?
