@@ -1,6 +1,7 @@
 #!/bin/bash
 # Runs the Windows build under wine on a virtual X server with a PulseAudio null sink:
-#   - xmrender.exe renders the built-in song to the same bytes as the Linux xmrender;
+#   - xmrender.exe renders the built-in song and the corpus modules to the same bytes as the
+#     Linux xmrender;
 #   - the C runtime's rand against the star generator, vertical sync on a WGL context;
 #   - textro.exe with sound: Space, S, Enter, M, M and Esc through xdotool, screenshots against
 #     the Linux golden frames, the null sink recorded (song heard, silent after M, back after M),
@@ -138,6 +139,28 @@ if cmp -s "$WORK/xmrender_raw.out" "$WORK/raw-linux.pcm"; then
   pass "xmrender.exe -o - writes the same raw PCM to standard output"
 else
   fail "xmrender.exe raw PCM on standard output differs ($(stat -c %s "$WORK/xmrender_raw.out") against $(stat -c %s "$WORK/raw-linux.pcm") bytes)"
+fi
+
+# Every module of the test corpus: the loader, the player's effects and the mixer, 30 s each.
+corpus_same=0
+corpus_diff=""
+for module in tests/corpus/*/*.xm; do
+  name="$(basename "$module" .xm)"
+  timeout 60 "$LINUX_XMRENDER" "$ROOT/$module" -o "$WORK/corpus-linux.wav" --seconds 30 >/dev/null 2>&1
+  linux_rc=$?
+  (cd "$WORK" && wine_exec 60 corpus "$ROOT/$BUILD/xmrender.exe" "$ROOT/$module" -o corpus-win.wav --seconds 30)
+  win_rc=$?
+  if [ "$linux_rc" -eq "$win_rc" ] && cmp -s "$WORK/corpus-linux.wav" "$WORK/corpus-win.wav"; then
+    corpus_same=$((corpus_same + 1))
+  else
+    corpus_diff="$corpus_diff $name"
+  fi
+  rm -f "$WORK/corpus-linux.wav" "$WORK/corpus-win.wav"
+done
+if [ -z "$corpus_diff" ] && [ "$corpus_same" -gt 0 ]; then
+  pass "xmrender.exe renders all $corpus_same corpus modules to the same bytes as the Linux xmrender"
+else
+  fail "xmrender.exe differs from the Linux xmrender on:${corpus_diff:- (no corpus modules found)}"
 fi
 
 # ---- the C runtime's rand, vertical sync -------------------------------------------------------
