@@ -1,7 +1,9 @@
-// Fuzz target: loads a module from the input bytes, checks every loader invariant, frees it.
+// Fuzz target: loads a module from the input bytes, checks every loader invariant, plays and
+// mixes a few seconds of it offline through the stream's own block rendering, frees it.
 #include <cstdio>
 #include <cstdlib>
 
+#include "audio/stream.h"
 #include "module/song_check.h"
 #include "module/xm_loader.h"
 #include "tests/fuzz/memory_input.h"
@@ -15,8 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fprintf(stderr, "loaded song breaks an invariant: %s\n", why);
         abort();
     }
-    // Hook: once the player and mixer are in, start the song here and render a few seconds of
-    // ticks and mixed blocks offline (no device), so bad modules also exercise playback.
+    // Three seconds of ticks and mixed blocks, so bad modules also exercise the player and mixer.
+    if (begin_offline_render(song)) {
+        const int32_t blocks = 3 * 44100 / block_frames();
+        for (int32_t b = 0; b < blocks; b++) render_next_block();
+        end_offline_render();
+    }
     free_song(song);
     return 0;
 }
