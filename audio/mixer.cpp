@@ -205,10 +205,16 @@ void mix_voice(Voice* v, float* dst, int left) {
     for (;;) {
         int n = left;
         bool boundary = false;
-        uint64_t q = frames_to_boundary(boundary_distance(v, s, p), step);
-        if (q <= (uint64_t)left) {
-            n = (int)q;
-            boundary = true;
+        const uint64_t distance = boundary_distance(v, s, p);
+        // The division is needed only when the boundary lies within reach of this call.
+        const bool within_reach = step == 0 || step > UINT64_MAX / (uint64_t)left ||
+                                  distance <= (uint64_t)left * step;
+        if (within_reach) {
+            uint64_t q = frames_to_boundary(distance, step);
+            if (q <= (uint64_t)left) {
+                n = (int)q;
+                boundary = true;
+            }
         }
         StretchGains g = {};
         g.ramp = settle_ramp(v);
