@@ -187,11 +187,12 @@ TEST_F(EndToEnd, EscEndsTheIntroWithTheEscapeCode) {
     Launch run = start({"TEXTRO_TEST=nobox"});
     ASSERT_GT(run.pid, 0);
     ASSERT_NE(waitForWindow(20), 0u) << stderrOf(run);
-    // Held over a few frames, as a person presses it; a press shorter than a frame is lost.
+    // Held until the intro has ended, as a person presses it: a press and release within one
+    // frame would be lost, and a busy machine may stretch a frame.
     xdotool("keydown Escape");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int exitCode = finish(run, 20);
     xdotool("keyup Escape");
-    EXPECT_EQ(finish(run, 20), 27) << stderrOf(run);
+    EXPECT_EQ(exitCode, 27) << stderrOf(run);
 }
 
 TEST_F(EndToEnd, AltF4EndsTheIntro) {
