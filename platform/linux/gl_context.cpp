@@ -33,6 +33,8 @@ struct Pacing {
     bool swapIntervalAsked = false;                   // vsync asked for once per process
     std::chrono::steady_clock::time_point next;       // when the next frame may be shown
     bool started = false;                             // `next` is set
+    std::chrono::steady_clock::time_point checkStart; // start of the vsync check
+    int checkedSwaps = -1;                            // swaps seen by the vsync check; -1: not begun
 };
 
 Pacing& pacing() {
@@ -40,15 +42,19 @@ Pacing& pacing() {
     return p;
 }
 
-// Without vertical sync, frames are held back to the display's refresh rate, because every
-// animation step is tied to one drawn frame.
-void wait_for_next_frame(SDL_Window* window) {
+// Frames per second of the window's display; 60 when unknown or implausible.
+int refresh_rate(SDL_Window* window) {
     int rate = 0;
     SDL_DisplayMode mode;
     int display = SDL_GetWindowDisplayIndex(window);
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0) rate = mode.refresh_rate;
-    if (rate <= 0 || rate > 1000) rate = 60;
-    const auto period = std::chrono::nanoseconds(1000000000LL / rate);
+    return rate < 20 || rate > 1000 ? 60 : rate;
+}
+
+// Without vertical sync, frames are held back to the display's refresh rate, because every
+// animation step is tied to one drawn frame.
+void wait_for_next_frame(SDL_Window* window) {
+    const auto period = std::chrono::nanoseconds(1000000000LL / refresh_rate(window));
     Pacing& p = pacing();
     auto now = std::chrono::steady_clock::now();
     if (!p.started || now - p.next > period * 4) {
@@ -59,6 +65,23 @@ void wait_for_next_frame(SDL_Window* window) {
     }
     if (p.next > now) std::this_thread::sleep_until(p.next);
     p.next += period;
+}
+
+// Some drivers accept a swap interval and still do not wait: over the first 60 swaps with
+// vertical sync, frames coming at more than twice the refresh rate turn own pacing on.
+void check_vsync_works(SDL_Window* window) {
+    const int swapsToCheck = 60;
+    Pacing& p = pacing();
+    if (p.checkedSwaps >= swapsToCheck) return;
+    auto now = std::chrono::steady_clock::now();
+    if (p.checkedSwaps < 0) {
+        p.checkedSwaps = 0;
+        p.checkStart = now;
+        return;
+    }
+    if (++p.checkedSwaps < swapsToCheck) return;
+    const auto expected = std::chrono::nanoseconds(1000000000LL / refresh_rate(window)) * swapsToCheck;
+    if (now - p.checkStart < expected / 2) seam_set_vsync(false);
 }
 
 }  // namespace
@@ -158,6 +181,7 @@ BOOL SwapBuffers(HDC dc) {
     }
     // A hidden or minimised window is not synchronised to the display even with vsync.
     bool unseen = (SDL_GetWindowFlags(w->sdl) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+    if (seam_vsync_active() && !unseen) check_vsync_works(w->sdl);
     if ((!seam_vsync_active() || unseen) && !seam_pacing_off()) wait_for_next_frame(w->sdl);
     seam_after_swap();
     return drawable ? TRUE : FALSE;
