@@ -1,9 +1,11 @@
 #!/bin/sh
 # Runs a command on a private virtual X server (Xvfb, 1024x768, 24-bit, no window manager) and
 # returns its exit code. Xvfb picks a free display itself, so tests may run side by side.
+# -noreset: without it the server resets whenever its last client leaves, and a program that
+# connects during that reset (the next intro of a test that starts several) is turned away.
 set -u
 fdfile=$(mktemp)
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$fdfile" 2>/dev/null &
+Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset >"$fdfile" 2>/dev/null &
 server=$!
 # The server goes with the run, also when the run is interrupted.
 trap 'kill $server 2>/dev/null' EXIT
@@ -12,7 +14,8 @@ trap 'exit 130' INT
 tries=0
 while [ ! -s "$fdfile" ]; do
   tries=$((tries + 1))
-  if [ $tries -gt 100 ] || ! kill -0 $server 2>/dev/null; then
+  # Up to 30 s: on a machine busy with a parallel build and other tests the start can be slow.
+  if [ $tries -gt 300 ] || ! kill -0 $server 2>/dev/null; then
     echo "on_virtual_display: Xvfb did not start" >&2
     rm -f "$fdfile"
     exit 1
