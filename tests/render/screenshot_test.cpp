@@ -126,6 +126,9 @@ const RgbImage& shot(const std::string& scenario, int frame) {
     return r.shots.at(frame);
 }
 
+// True when a frame of the running intro shows the backdrop of the current art (defined below).
+bool builtInBackdropIsCurrent();
+
 bool updatingGoldens() {
     const char* v = std::getenv("TEXTRO_UPDATE_GOLDEN");
     return v != nullptr && std::string(v) == "1";
@@ -161,6 +164,9 @@ TEST_P(GoldenTest, ScreenshotMatchesReviewedImage) {
     ASSERT_EQ(actual.height, 480);
     std::string path = std::string(GOLDEN_DIR) + "/" + c.golden + ".png";
     if (updatingGoldens()) {
+        // A stale build would draw goldens that fail in every fresh checkout.
+        ASSERT_TRUE(builtInBackdropIsCurrent()) << "textro shows another backdrop than " << LOGO_TGA
+                                                << ": rebuild it before redrawing the goldens";
         ASSERT_TRUE(writePng(path, actual)) << path;
         return;
     }
@@ -224,13 +230,14 @@ void sampleLogo(const std::vector<unsigned char>& bgr, double s, double t, doubl
     }
 }
 
-TEST(IntroRuns, BackdropShowsTheLogoUpright) {
-    std::vector<unsigned char> logo;
-    ASSERT_TRUE(readLogo(logo)) << LOGO_TGA;
-    const RgbImage& frame = shot("still", 1);   // the page is still tiny in the middle
-    ASSERT_EQ(frame.width, 640);
+// Compares the backdrop around a small page with the logo on a grid of sample points; returns the
+// points that differ, and counts the points compared and those on the bright red title.
+std::vector<std::string> backdropMismatches(const RgbImage& frame, const std::vector<unsigned char>& logo,
+                                            int& compared, int& bright) {
+    std::vector<std::string> mismatches;
+    compared = bright = 0;
+    if (frame.width != 640 || frame.height != 480) return {"not a 640 x 480 frame"};
     const double f = 1.0 / std::tan(22.5 * M_PI / 180.0);
-    int compared = 0, bright = 0;
     for (int py = 10; py < 480; py += 23) {
         for (int px = 10; px < 640; px += 29) {
             if (std::abs(px - 320) < 80 && std::abs(py - 240) < 80) continue;   // the page
@@ -241,14 +248,59 @@ TEST(IntroRuns, BackdropShowsTheLogoUpright) {
             double expected[3];
             sampleLogo(logo, (x + 1.0) / 2.0, (1.0 - y) / 2.0, expected);
             const unsigned char* got = &frame.rgb[(size_t(py) * 640 + px) * 3];
-            for (int c = 0; c < 3; c++)
-                EXPECT_NEAR(got[c], expected[c], 24.0) << "pixel " << px << "," << py << " channel " << c;
+            for (int c = 0; c < 3; c++) {
+                if (std::fabs(got[c] - expected[c]) > 24.0) {
+                    mismatches.push_back("pixel " + std::to_string(px) + "," + std::to_string(py) + " channel " +
+                                         std::to_string(c) + ": " + std::to_string(got[c]) + " instead of " +
+                                         std::to_string(int(expected[c])));
+                    break;
+                }
+            }
             compared++;
             bright += expected[0] > 100;
         }
     }
+    return mismatches;
+}
+
+bool builtInBackdropIsCurrent() {
+    std::vector<unsigned char> logo;
+    int compared = 0, bright = 0;
+    return readLogo(logo) && backdropMismatches(shot("still", 1), logo, compared, bright).empty();
+}
+
+TEST(IntroRuns, BackdropShowsTheLogoUpright) {
+    std::vector<unsigned char> logo;
+    ASSERT_TRUE(readLogo(logo)) << LOGO_TGA;
+    int compared = 0, bright = 0;
+    std::vector<std::string> off = backdropMismatches(shot("still", 1), logo, compared, bright);   // page still tiny
+    EXPECT_TRUE(off.empty()) << off.size() << " sample points differ, first: " << off.front();
     EXPECT_GT(compared, 200);
     EXPECT_GT(bright, 5) << "some samples must fall on the red title, or the check proves little";
+}
+
+// The goldens must have been drawn with the art that is built in now. A golden drawn by a build
+// with older pictures fails every fresh checkout while a stale local build passes; this names the
+// cause instead of leaving a difference in per cent. Goldens with stars pass the points a star
+// covers (a star is a few pixels; stale art differs along whole shapes).
+TEST(Goldens, WereDrawnWithTheBuiltInBackdrop) {
+    std::vector<unsigned char> logo;
+    ASSERT_TRUE(readLogo(logo)) << LOGO_TGA;
+    const struct {
+        const char* golden;
+        size_t allowed;   // sample points a star may cover
+    } smallPage[] = {{"first_frame", 3}, {"fall_end", 3}, {"next_page_first_frame", 3}, {"held_page_2_first_frame", 0}};
+    for (const auto& g : smallPage) {
+        std::string path = std::string(GOLDEN_DIR) + "/" + g.golden + ".png";
+        RgbImage golden;
+        ASSERT_TRUE(readPng(path, golden)) << path;
+        int compared = 0, bright = 0;
+        std::vector<std::string> off = backdropMismatches(golden, logo, compared, bright);
+        EXPECT_LE(off.size(), g.allowed) << path << " shows another backdrop than " << LOGO_TGA
+                                         << " (first: " << off.front()
+                                         << "); rebuild textro and redraw the goldens with TEXTRO_UPDATE_GOLDEN=1";
+        EXPECT_GT(compared, 200);
+    }
 }
 
 }  // namespace
