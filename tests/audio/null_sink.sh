@@ -104,7 +104,7 @@ stop_recording() {
 }
 
 # Finds the reference's first second twice in the recording. Exit code 0: found twice; 1: not;
-# 3: not, and the server was seen losing audio (or delivered almost none).
+# 3: not, and the server was seen losing audio, or the opening was not found at all.
 openings_twice() {
     python3 - "$1" "$2" "$3" <<'PY'
 import sys
@@ -222,9 +222,10 @@ for start, (chunks, lost) in found:
 seconds = [where[s] / RATE for s, _ in found]
 server_lost = any(lost for _, (_, lost) in found) or len(recording) < 2 * 2 * RATE
 if not found:
+    # Nothing to tell a silent program from a server that lost the audio: worth one more run.
     print("%s: the song's opening was not found in %.1f s of sound"
           % (what, len(recording) / 2 / RATE))
-    sys.exit(3 if server_lost else 1)
+    sys.exit(3)
 if len(found) < 2 or seconds[1] - seconds[0] > MAX_GAP_S:
     print("%s: after stop and start the song did not play again from its start" % what)
     sys.exit(3 if server_lost else 1)
@@ -261,7 +262,7 @@ fi
 server_run
 result=$?
 if [ "$result" -eq 3 ]; then
-    echo "null_sink: the audio server lost audio or did not start; the server run once more"
+    echo "null_sink: the audio server lost audio, did not start, or the song was not found at all: the server run once more"
     [ -n "$PAREC" ] && kill "$PAREC" 2>/dev/null
     PAREC=
     stop_server
