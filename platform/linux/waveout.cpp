@@ -94,7 +94,9 @@ MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format
     want.freq = (int)format->nSamplesPerSec;
     want.format = format->wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
     want.channels = (Uint8)format->nChannels;
-    want.samples = 1024;
+    // 4096 frames (about 93 ms) per callback: small buffers left SDL's audio thread short of data
+    // on a loaded machine, heard as dropouts; the ring ahead of the device holds two seconds.
+    want.samples = 4096;
     want.callback = play_callback;
     want.userdata = w;
     SDL_AudioSpec have;
