@@ -83,17 +83,7 @@ void prepare_playback(Song* song) {
     geometry = ring_geometry(OUTPUT_RATE);
     volume_ramp_frames = geometry.ramp_frames;
     volume_ramp_inverse = geometry.ramp_inverse;
-    reset_playback_state(song);
-    song->global_volume = song->initial_global_volume;
-    song->next_order_position = -1;
-    song->next_row = -1;
-    song->tempo = song->default_tempo;
-    song->row = 0;
-    song->order_position = 0;
-    song->tick = 0;
-    song->extra_ticks = 0;
-    song->tick_frames_left = 0;
-    set_bpm(song, song->default_bpm);
+    reset_song_playback(song);
     current_song = song;
 }
 

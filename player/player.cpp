@@ -341,3 +341,17 @@ void player_tick(Song* song) {
         song->extra_ticks = 0;
     }
 }
+
+void reset_song_playback(Song* song) {
+    reset_playback_state(song);
+    song->global_volume = song->initial_global_volume;
+    song->next_order_position = -1;
+    song->next_row = -1;
+    song->tempo = song->default_tempo;
+    song->row = 0;
+    song->order_position = 0;
+    song->tick = 0;
+    song->extra_ticks = 0;
+    song->tick_frames_left = 0;
+    set_bpm(song, song->default_bpm);
+}

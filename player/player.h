@@ -18,6 +18,10 @@ struct ChannelSelection {
 // below 1 or above 5 * rate / 2 is first bounded to that range (so at least one frame per tick).
 void set_bpm(Song* song, int32_t bpm);
 
+// Puts the song at its start: channels and voices reset, playback fields at their start
+// values (order 0, row 0, tick 0, default tempo, global volume) and set_bpm with default_bpm.
+void reset_song_playback(Song* song);
+
 // The song's tick_callback: runs one tick (a row on tick 0, the continuing effects otherwise),
 // then advances tick. Null does nothing; never reads a cell outside the current pattern.
 void player_tick(Song* song);

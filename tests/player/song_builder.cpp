@@ -91,19 +91,7 @@ void make_unlooped(BuiltSong& built, int instrument, uint32_t length) {
     for (uint32_t f = length; f < length + SAMPLE_SPARE_FRAMES; ++f) sample->data[f] = 0;
 }
 
-void start_playback(Song* song) {
-    reset_playback_state(song);
-    song->global_volume = song->initial_global_volume;
-    song->next_order_position = -1;
-    song->next_row = -1;
-    song->tempo = song->default_tempo;
-    song->row = 0;
-    song->order_position = 0;
-    song->tick = 0;
-    song->extra_ticks = 0;
-    song->tick_frames_left = 0;
-    set_bpm(song, song->default_bpm);
-}
+void start_playback(Song* song) { reset_song_playback(song); }
 
 TraceRecorder::TraceRecorder() { set_trace_hook(trace_into, this); }
 TraceRecorder::~TraceRecorder() { set_trace_hook(nullptr, nullptr); }
