@@ -1,7 +1,7 @@
 #!/bin/sh
 # The intro under a virtual X server with SDL's disk audio driver: from its first sounding
 # frame it must write exactly the bytes xmrender renders for the built-in song.
-# usage: intro_disk.sh TEXTRO XMRENDER      (needs xvfb-run)
+# usage: intro_disk.sh TEXTRO XMRENDER      (needs Xvfb)
 set -u
 TEXTRO=$1
 XMRENDER=$2
@@ -14,7 +14,7 @@ trap 'rm -rf "$WORK"' EXIT
 # A close request after about 7 s of frames (paced at 60 a second) ends the intro cleanly.
 TEXTRO_TEST="close=$(( (SECONDS_COMPARED + 3) * 60 ));nobox" SDL_VIDEODRIVER=x11 \
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/intro.raw" \
-    timeout 60 xvfb-run -a -s '-screen 0 1024x768x24' "$TEXTRO" >"$WORK/intro.log" 2>&1 ||
+    timeout 60 sh "$(dirname "$0")/../shell/on_virtual_display.sh" "$TEXTRO" >"$WORK/intro.log" 2>&1 ||
     { echo "intro_disk: the intro failed:"; cat "$WORK/intro.log"; exit 1; }
 
 python3 - "$WORK/intro.raw" "$WORK/xmrender.raw" "$SECONDS_COMPARED" <<'PY'

@@ -8,7 +8,7 @@
 # a restart are checked without the server, on SDL's disk driver: after M, M the device gets
 # xmrender's bytes.
 # usage: null_sink.sh AUDIO_DEVICE_TESTS [TEXTRO XMRENDER]   (needs pulseaudio, pulseaudio-utils,
-#        python3; for the intro also xvfb-run)
+#        python3; for the intro also Xvfb)
 set -u
 TESTS=$1
 TEXTRO=${2:-}
@@ -32,7 +32,7 @@ trap cleanup EXIT
 # but come slower on a loaded machine, hence the generous time limit.
 run_intro() {
     TEXTRO_TEST="$1" SDL_VIDEODRIVER=x11 timeout 200 \
-        xvfb-run -a -s '-screen 0 1024x768x24' "$TEXTRO" >"$2" 2>&1 ||
+        sh "$(dirname "$0")/../shell/on_virtual_display.sh" "$TEXTRO" >"$2" 2>&1 ||
         { echo "null_sink: the intro failed:"; cat "$2"; return 1; }
 }
 
