@@ -47,17 +47,10 @@ int32_t disk_read(void* dst, int32_t count, void* handle) {
 void disk_seek(void* handle, int32_t offset, uint8_t origin) {
     DiskFile* file = static_cast<DiskFile*>(handle);
     if (file == nullptr) return;
-    int64_t target;
-    switch (origin) {
-        case 0: target = offset; break;
-        case 1: target = static_cast<int64_t>(file->position) + offset; break;
-        case 2: target = static_cast<int64_t>(file->size) + offset; break;
-        default: return;
-    }
-    if (target < 0) target = 0;
-    if (target > file->size) target = file->size;
+    int32_t target;
+    if (!seek_target(file->position, file->size, offset, origin, &target)) return;
     // Only a successful move changes the position, so it always matches the stream.
-    if (fseek(file->stream, static_cast<long>(target), SEEK_SET) == 0) file->position = static_cast<int32_t>(target);
+    if (fseek(file->stream, static_cast<long>(target), SEEK_SET) == 0) file->position = target;
 }
 
 int32_t disk_tell(void* handle) {

@@ -57,3 +57,17 @@ int32_t module_tell(ModuleFile* file) {
     if (file == nullptr || callbacks.tell == nullptr) return 0;
     return callbacks.tell(file->handle);
 }
+
+bool seek_target(int32_t position, int32_t size, int32_t offset, uint8_t origin, int32_t* target) {
+    int64_t t;
+    switch (origin) {
+        case SEEK_FROM_START: t = offset; break;
+        case SEEK_FROM_CURRENT: t = static_cast<int64_t>(position) + offset; break;
+        case SEEK_FROM_END: t = static_cast<int64_t>(size) + offset; break;
+        default: return false;
+    }
+    if (t < 0) t = 0;  // a seek before the start lands on it
+    if (t > size) t = size;
+    *target = static_cast<int32_t>(t);
+    return true;
+}

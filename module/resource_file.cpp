@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "module/file_callbacks.h"
 #include "platform/win32.h"
 
 void* resfile_open(const char*) {
@@ -40,16 +41,8 @@ int32_t resfile_read(void* dst, int32_t count, void* handle) {
 void resfile_seek(void* handle, int32_t offset, uint8_t origin) {
     MemoryFile* file = static_cast<MemoryFile*>(handle);
     if (file == nullptr) return;
-    int64_t target;
-    switch (origin) {
-        case 0: target = offset; break;
-        case 1: target = static_cast<int64_t>(file->position) + offset; break;
-        case 2: target = static_cast<int64_t>(file->size) + offset; break;
-        default: return;
-    }
-    if (target < 0) target = 0;
-    if (target > file->size) target = file->size;
-    file->position = static_cast<int32_t>(target);
+    int32_t target;
+    if (seek_target(file->position, file->size, offset, origin, &target)) file->position = target;
 }
 
 int32_t resfile_tell(void* handle) {

@@ -31,6 +31,19 @@ void drawBackdrop() {
     glEnd();
 }
 
+// Mesh cell (k, j) as one quad, corners [k][j], [k][j+1], [k+1][j+1], [k+1][j], with the texture
+// rectangle (s0, t0)..(s1, t1) laid on it the same way round.
+void meshCell(int k, int j, float s0, float t0, float s1, float t1) {
+    glTexCoord2f(s0, t0);
+    vertex(k, j);
+    glTexCoord2f(s0, t1);
+    vertex(k, j + 1);
+    glTexCoord2f(s1, t1);
+    vertex(k + 1, j + 1);
+    glTexCoord2f(s1, t0);
+    vertex(k + 1, j);
+}
+
 // The background image once across the mesh, its top stored row along the page's bottom edge.
 void drawPageSurface() {
     glEnable(GL_BLEND);
@@ -42,14 +55,7 @@ void drawPageSurface() {
         for (int j = 0; j < MESH_CELLS; j++) {
             float s0 = k / 44.0f, s1 = (k + 1) / 44.0f;
             float t0 = j / 44.0f, t1 = (j + 1) / 44.0f;
-            glTexCoord2f(s0, t0);
-            vertex(k, j);
-            glTexCoord2f(s0, t1);
-            vertex(k, j + 1);
-            glTexCoord2f(s1, t1);
-            vertex(k + 1, j + 1);
-            glTexCoord2f(s1, t0);
-            vertex(k + 1, j);
+            meshCell(k, j, s0, t0, s1, t1);
         }
     }
     glEnd();
@@ -63,14 +69,7 @@ void drawText() {
     for (int k = 0; k < MESH_CELLS; k++) {
         for (int j = 0; j < MESH_CELLS; j++) {
             GlyphCoords c = glyphCoords(static_cast<unsigned char>(textLines[j][k]));
-            glTexCoord2f(c.u0, c.vBottom);
-            vertex(k, j);
-            glTexCoord2f(c.u0, c.vTop);
-            vertex(k, j + 1);
-            glTexCoord2f(c.u1, c.vTop);
-            vertex(k + 1, j + 1);
-            glTexCoord2f(c.u1, c.vBottom);
-            vertex(k + 1, j);
+            meshCell(k, j, c.u0, c.vBottom, c.u1, c.vTop);
         }
     }
     glEnd();
@@ -87,14 +86,7 @@ void drawPagePicture(int slot) {
             int k = 11 + a, j = 2 + b;
             float s0 = a / 22.0f, s1 = (a + 1) / 22.0f;
             float t0 = b / 22.0f, t1 = (b + 1) / 22.0f;
-            glTexCoord2f(s0, t0);
-            vertex(k, j);
-            glTexCoord2f(s0, t1);
-            vertex(k, j + 1);
-            glTexCoord2f(s1, t1);
-            vertex(k + 1, j + 1);
-            glTexCoord2f(s1, t0);
-            vertex(k + 1, j);
+            meshCell(k, j, s0, t0, s1, t1);
         }
     }
     glEnd();
