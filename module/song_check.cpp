@@ -58,9 +58,14 @@ bool check_patterns(const Song* song, const Verdict& v) {
     return true;
 }
 
-bool check_envelope(const Verdict& v, int instrument, const char* name, uint8_t points, uint8_t type,
-                    uint8_t sustain, uint8_t loop_start, uint8_t loop_end) {
+bool check_envelope(const Verdict& v, int instrument, const char* name, const EnvelopePoint* xy, uint8_t points,
+                    uint8_t type, uint8_t sustain, uint8_t loop_start, uint8_t loop_end) {
     if (points > MAX_ENVELOPE_POINTS) return fail(v, "instrument %d: %s points %d above 12", instrument, name, points);
+    for (int i = 0; i < MAX_ENVELOPE_POINTS; i++)
+        if (xy[i].y > 64) return fail(v, "instrument %d: %s point %d has y %d above 64", instrument, name, i, xy[i].y);
+    for (int i = 1; i < points; i++)
+        if (xy[i].x <= xy[i - 1].x)
+            return fail(v, "instrument %d: %s point %d has x %d, not past %d", instrument, name, i, xy[i].x, xy[i - 1].x);
     if (points < 2 && type != 0) return fail(v, "instrument %d: %s type %d with %d points", instrument, name, type, points);
     if ((type & 2) && sustain >= points)
         return fail(v, "instrument %d: %s sustain point %d of %d", instrument, name, sustain, points);
@@ -113,10 +118,10 @@ bool check_instrument(const Instrument* in, const Verdict& v, int i) {
         if (s == nullptr || s == &empty_sample) return fail(v, "instrument %d: owned slot %d missing", i, j);
         if (!check_sample(s, v, i, j)) return false;
     }
-    if (!check_envelope(v, i, "volume", in->volume_points, in->volume_type, in->volume_sustain,
+    if (!check_envelope(v, i, "volume", in->volume_envelope, in->volume_points, in->volume_type, in->volume_sustain,
                         in->volume_loop_start, in->volume_loop_end))
         return false;
-    return check_envelope(v, i, "panning", in->panning_points, in->panning_type, in->panning_sustain,
+    return check_envelope(v, i, "panning", in->panning_envelope, in->panning_points, in->panning_type, in->panning_sustain,
                           in->panning_loop_start, in->panning_loop_end);
 }
 

@@ -1,5 +1,8 @@
 #include "module/xm_loader.h"
 
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,14 +14,40 @@ namespace {
 // Upper bounds the module is held to; a module outside them is refused.
 constexpr uint32_t MAX_SONG_LENGTH = 256;
 constexpr uint32_t MAX_PATTERNS = 256;
-constexpr uint32_t MAX_INSTRUMENTS = 128;
+constexpr uint32_t MAX_INSTRUMENTS = MODULE_MAX_INSTRUMENTS;
 constexpr uint32_t MAX_ROWS = 256;
 constexpr uint32_t MIN_BPM = 32;
 constexpr uint32_t MAX_BPM = 255;
 constexpr int32_t BLANK_PATTERN_ROWS = 64;
 constexpr int32_t SAMPLE_HEADER_BYTES = 40;
+constexpr uint16_t MAX_ENVELOPE_Y = 64;
 
 const char XM_ID[] = "Extended Module: ";   // 17 bytes, ending in a blank
+
+// Writes why the module was refused into the report, when there is one, and returns false,
+// so a refusal reads `return refuse(report, ...)`.
+bool refuse(LoadReport* report, const char* format, ...) {
+    if (report == nullptr) return false;
+    va_list args;
+    va_start(args, format);
+    vsnprintf(report->reason, sizeof report->reason, format, args);
+    va_end(args);
+    return false;
+}
+
+// Copies a stored name of `size` bytes (padded with blanks or zeros) into dst, ending it with a
+// zero; control bytes become blanks and trailing blanks go.
+void keep_name(char* dst, const char* stored, size_t size) {
+    size_t n = 0;
+    for (; n < size && stored[n] != '\0'; n++) {
+        unsigned char c = static_cast<unsigned char>(stored[n]);
+        dst[n] = c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
+    }
+    while (n > 0 && dst[n - 1] == ' ') n--;
+    dst[n] = '\0';
+}
+
+ModuleNames* names_of(LoadReport* report) { return report != nullptr ? report->names : nullptr; }
 
 // Reads count bytes into a zeroed dst; bytes beyond the end of the file stay 0.
 // Returns true only when all of them were there.
@@ -87,15 +116,15 @@ NoteCell* allocate_cells(int32_t rows, int32_t channels) {
     return static_cast<NoteCell*>(calloc(static_cast<size_t>(rows) * static_cast<size_t>(channels), sizeof(NoteCell)));
 }
 
-bool read_pattern(ModuleFile* file, Pattern* pattern, int32_t channels) {
+bool read_pattern(ModuleFile* file, Pattern* pattern, int32_t channels, uint32_t index, LoadReport* report) {
     read_u32(file);   // header length: the header is taken as 9 bytes whatever it says
     read_u8(file);    // packing type
     uint32_t rows = read_u16(file);
     uint32_t packed_size = read_u16(file);
-    if (rows == 0 || rows > MAX_ROWS) return false;
+    if (rows == 0 || rows > MAX_ROWS) return refuse(report, "pattern %u has %u rows (1..%u)", index, rows, MAX_ROWS);
     pattern->rows = static_cast<int32_t>(rows);
     pattern->cells = allocate_cells(pattern->rows, channels);
-    if (pattern->cells == nullptr) return false;
+    if (pattern->cells == nullptr) return refuse(report, "out of memory for the cells of pattern %u", index);
     if (packed_size == 0) return true;
     // deliberate: the packed size neither bounds nor skips the data; the next pattern starts
     // where the last cell ended.
@@ -107,13 +136,23 @@ bool read_pattern(ModuleFile* file, Pattern* pattern, int32_t channels) {
     return true;
 }
 
-// Bounds an envelope: at most 12 points, off below 2 points, and sustain or loop only when
-// their points exist.
-void bound_envelope(uint8_t* points, uint8_t* type, uint8_t sustain, uint8_t loop_start, uint8_t loop_end) {
-    if (*points > MAX_ENVELOPE_POINTS) *points = MAX_ENVELOPE_POINTS;
-    if (*points < 2) *type = 0;
-    if (sustain >= *points) *type &= static_cast<uint8_t>(~2u);
-    if (loop_start >= *points || loop_end >= *points) *type &= static_cast<uint8_t>(~4u);
+// Bounds an envelope: at most 12 points, cut before the first point whose x does not grow (the
+// envelope could never reach it and would slope on without end), every y at most 64, off below
+// 2 points, and sustain or loop only when their points exist.
+void bound_envelope(EnvelopePoint* points, uint8_t* count, uint8_t* type, uint8_t sustain, uint8_t loop_start,
+                    uint8_t loop_end) {
+    if (*count > MAX_ENVELOPE_POINTS) *count = MAX_ENVELOPE_POINTS;
+    for (uint8_t i = 1; i < *count; i++) {
+        if (points[i].x <= points[i - 1].x) {
+            *count = i;
+            break;
+        }
+    }
+    for (int i = 0; i < MAX_ENVELOPE_POINTS; i++)
+        if (points[i].y > MAX_ENVELOPE_Y) points[i].y = MAX_ENVELOPE_Y;
+    if (*count < 2) *type = 0;
+    if (sustain >= *count) *type &= static_cast<uint8_t>(~2u);
+    if (loop_start >= *count || loop_end >= *count) *type &= static_cast<uint8_t>(~4u);
 }
 
 void read_envelope(ModuleFile* file, EnvelopePoint* points) {
@@ -124,7 +163,7 @@ void read_envelope(ModuleFile* file, EnvelopePoint* points) {
 }
 
 // Reads one 40-byte sample header and converts widths and loops to frames.
-void read_sample_header(ModuleFile* file, Sample* sample) {
+void read_sample_header(ModuleFile* file, Sample* sample, char* name) {
     sample->length = read_u32(file);
     sample->loop_start = read_u32(file);
     sample->loop_length = read_u32(file);
@@ -152,7 +191,9 @@ void read_sample_header(ModuleFile* file, Sample* sample) {
     }
     sample->panning = read_u8(file);
     sample->relative_note = static_cast<int8_t>(read_u8(file));
-    module_seek(file, SAMPLE_HEADER_BYTES - 17, 1);   // reserved byte and name
+    char stored[SAMPLE_HEADER_BYTES - 17];   // reserved byte, then the 22-byte name
+    read_bytes(file, stored, sizeof stored);
+    if (name != nullptr) keep_name(name, stored + 1, sizeof stored - 1);
 }
 
 // Cuts the sample to the frames the file holds and keeps its loop inside the sample, so the
@@ -196,12 +237,18 @@ bool read_sample_data(ModuleFile* file, Sample* sample) {
     return true;
 }
 
-bool read_instrument(ModuleFile* file, Instrument* instrument, int32_t file_bytes) {
+bool read_instrument(ModuleFile* file, Instrument* instrument, int32_t file_bytes, uint32_t index,
+                     LoadReport* report) {
     int32_t start = module_tell(file);
     uint32_t header_size = read_u32(file);
-    module_seek(file, 23, 1);   // name and type
+    char stored_name[23];   // name, then the type byte
+    read_bytes(file, stored_name, sizeof stored_name);
+    ModuleNames* names = names_of(report);
+    if (names != nullptr) keep_name(names->instruments[index], stored_name, 22);
     uint32_t num_samples = read_u16(file);
-    if (num_samples > MAX_SAMPLES) return false;
+    // Instruments are counted from 1, as trackers show them.
+    if (num_samples > MAX_SAMPLES)
+        return refuse(report, "instrument %u has %u samples (at most %d)", index + 1, num_samples, MAX_SAMPLES);
     instrument->num_samples = static_cast<int32_t>(num_samples);
     for (int j = 0; j < MAX_SAMPLES; j++) instrument->samples[j] = &empty_sample;
     for (uint32_t j = 0; j < num_samples; j++) instrument->samples[j] = nullptr;
@@ -230,17 +277,17 @@ bool read_instrument(ModuleFile* file, Instrument* instrument, int32_t file_byte
     instrument->vibrato_rate = read_u8(file);
     // deliberate: a 16-bit shift; a stored value of 32768 or more loses its top bit.
     instrument->fadeout = static_cast<uint16_t>(read_u16(file) << 1);
-    bound_envelope(&instrument->volume_points, &instrument->volume_type, instrument->volume_sustain,
-                   instrument->volume_loop_start, instrument->volume_loop_end);
-    bound_envelope(&instrument->panning_points, &instrument->panning_type, instrument->panning_sustain,
-                   instrument->panning_loop_start, instrument->panning_loop_end);
+    bound_envelope(instrument->volume_envelope, &instrument->volume_points, &instrument->volume_type,
+                   instrument->volume_sustain, instrument->volume_loop_start, instrument->volume_loop_end);
+    bound_envelope(instrument->panning_envelope, &instrument->panning_points, &instrument->panning_type,
+                   instrument->panning_sustain, instrument->panning_loop_start, instrument->panning_loop_end);
     seek_to(file, start, header_size);
 
     for (uint32_t j = 0; j < num_samples; j++) {
         Sample* sample = static_cast<Sample*>(calloc(1, sizeof(Sample)));
-        if (sample == nullptr) return false;
+        if (sample == nullptr) return refuse(report, "out of memory for instrument %u", index + 1);
         instrument->samples[j] = sample;
-        read_sample_header(file, sample);
+        read_sample_header(file, sample, names != nullptr ? names->samples[index][j] : nullptr);
     }
     // The frames follow the headers, sample after sample. Each sample keeps only the frames the
     // file still holds, so a short file cannot ask for more memory than it carries.
@@ -249,19 +296,34 @@ bool read_instrument(ModuleFile* file, Instrument* instrument, int32_t file_byte
         int32_t left = file_bytes - module_tell(file);
         uint32_t frames_present = left > 0 ? static_cast<uint32_t>(left) / (sample->bits / 8u) : 0;
         fit_sample(sample, frames_present);
-        if (sample->length > 0 && !read_sample_data(file, sample)) return false;
+        if (sample->length > 0 && !read_sample_data(file, sample))
+            return refuse(report, "out of memory for the %u frames of instrument %u sample %u", sample->length,
+                          index + 1, j + 1);
     }
     return true;
 }
 
 }  // namespace
 
-bool read_xm(Song* song, ModuleFile* file) {
+bool read_xm(Song* song, ModuleFile* file) { return read_xm_reporting(song, file, nullptr); }
+
+bool read_xm_reporting(Song* song, ModuleFile* file, LoadReport* report) {
+    if (report != nullptr) report->reason[0] = '\0';
     int32_t file_bytes = file_size(file);
     char id[sizeof XM_ID - 1];
     module_seek(file, 0, 0);
     read_bytes(file, id, sizeof id);
-    if (memcmp(id, XM_ID, sizeof id) != 0) return false;
+    if (memcmp(id, XM_ID, sizeof id) != 0) {
+        if (file_bytes == 0) return refuse(report, "the file is empty");
+        return refuse(report, "not an XM module: it does not start with \"Extended Module: \"");
+    }
+    ModuleNames* names = names_of(report);
+    if (names != nullptr) {
+        char stored[60 - sizeof id];   // title, 0x1A, tracker name, version
+        read_bytes(file, stored, sizeof stored);
+        keep_name(names->title, stored, 20);
+        keep_name(names->tracker, stored + 21, 20);
+    }
 
     song->tick_callback = player_tick;
     song->initial_global_volume = 64;
@@ -277,10 +339,15 @@ bool read_xm(Song* song, ModuleFile* file) {
     uint32_t default_bpm = read_u16(file);
     read_bytes(file, song->orders, sizeof song->orders);
 
-    if (num_channels == 0 || num_channels > MAX_CHANNELS) return false;
-    if (song_length == 0 || song_length > MAX_SONG_LENGTH) return false;
-    if (file_patterns > MAX_PATTERNS || num_instruments > MAX_INSTRUMENTS) return false;
-    if (default_bpm < MIN_BPM || default_bpm > MAX_BPM) return false;
+    if (num_channels == 0 || num_channels > MAX_CHANNELS)
+        return refuse(report, "%u channels is outside 1..%d", num_channels, MAX_CHANNELS);
+    if (song_length == 0 || song_length > MAX_SONG_LENGTH)
+        return refuse(report, "song length %u is outside 1..%u", song_length, MAX_SONG_LENGTH);
+    if (file_patterns > MAX_PATTERNS) return refuse(report, "%u patterns (at most %u)", file_patterns, MAX_PATTERNS);
+    if (num_instruments > MAX_INSTRUMENTS)
+        return refuse(report, "%u instruments (at most %u)", num_instruments, MAX_INSTRUMENTS);
+    if (default_bpm < MIN_BPM || default_bpm > MAX_BPM)
+        return refuse(report, "BPM %u is outside %u..%u", default_bpm, MIN_BPM, MAX_BPM);
     if (restart_position >= song_length) restart_position = 0;
 
     song->song_length = static_cast<int16_t>(song_length);
@@ -299,32 +366,43 @@ bool read_xm(Song* song, ModuleFile* file) {
     song->num_used_patterns = used;
     song->num_patterns = static_cast<int32_t>(file_patterns) > used ? static_cast<int32_t>(file_patterns) : used;
     song->patterns = static_cast<Pattern*>(calloc(static_cast<size_t>(song->num_patterns), sizeof(Pattern)));
-    if (song->patterns == nullptr) return false;
+    if (song->patterns == nullptr) return refuse(report, "out of memory for %d patterns", song->num_patterns);
     for (uint32_t i = 0; i < file_patterns; i++)
-        if (!read_pattern(file, &song->patterns[i], song->num_channels)) return false;
+        if (!read_pattern(file, &song->patterns[i], song->num_channels, i, report)) return false;
     for (int32_t i = static_cast<int32_t>(file_patterns); i < song->num_patterns; i++) {
         song->patterns[i].rows = BLANK_PATTERN_ROWS;
         song->patterns[i].cells = allocate_cells(BLANK_PATTERN_ROWS, song->num_channels);
-        if (song->patterns[i].cells == nullptr) return false;
+        if (song->patterns[i].cells == nullptr) return refuse(report, "out of memory for the cells of pattern %d", i);
     }
 
     if (num_instruments == 0) return true;
     song->instruments = static_cast<Instrument*>(calloc(num_instruments, sizeof(Instrument)));
-    if (song->instruments == nullptr) return false;
+    if (song->instruments == nullptr) return refuse(report, "out of memory for %u instruments", num_instruments);
     for (uint32_t i = 0; i < num_instruments; i++)
-        if (!read_instrument(file, &song->instruments[i], file_bytes)) return false;
+        if (!read_instrument(file, &song->instruments[i], file_bytes, i, report)) return false;
     return true;
 }
 
-Song* load_song(const char* name) {
+Song* load_song(const char* name) { return load_song_reporting(name, nullptr); }
+
+Song* load_song_reporting(const char* name, LoadReport* report) {
+    if (report != nullptr) report->reason[0] = '\0';
+    if (report != nullptr && report->names != nullptr) memset(report->names, 0, sizeof *report->names);
     Song* song = static_cast<Song*>(calloc(1, sizeof(Song)));
-    if (song == nullptr) return nullptr;
+    if (song == nullptr) {
+        refuse(report, "out of memory for the song");
+        return nullptr;
+    }
+    errno = 0;
     ModuleFile* file = module_open(name);
     if (file == nullptr) {
+        // The disk callbacks leave the system's reason in errno; a memory file has none.
+        if (errno != 0) refuse(report, "cannot open %s: %s", name != nullptr ? name : "(no name)", strerror(errno));
+        else refuse(report, "cannot open %s", name != nullptr ? name : "(no name)");
         free(song);
         return nullptr;
     }
-    bool loaded = read_xm(song, file);
+    bool loaded = read_xm_reporting(song, file, report);
     module_close(file);
     if (!loaded) {
         free_song(song);

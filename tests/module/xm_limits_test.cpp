@@ -136,6 +136,9 @@ Bytes with_envelope(const XmEnvelopeDef& volume, const XmEnvelopeDef& panning) {
 }
 
 const XmEnvelopeDef four_points{{{0, 64}, {4, 32}, {8, 16}, {12, 0}}, 4, 1, 1, 3, 7};
+const XmEnvelopeDef twelve_points{
+    {{0, 0}, {1, 8}, {2, 16}, {3, 24}, {4, 32}, {5, 40}, {6, 48}, {7, 56}, {8, 64}, {9, 32}, {10, 16}, {11, 0}},
+    12, 1, 1, 3, 7};
 
 const Sample& first_sample(const Song& s, int instrument = 0) { return *s.instruments[instrument].samples[0]; }
 
@@ -158,9 +161,9 @@ const ClampCase clamp_cases[] = {
      [](const Song& s) { EXPECT_EQ(s.restart_position, 1); }},
     {"EnvelopePointCountsAbove12Become12",
      [] {
-         XmEnvelopeDef many = four_points;
+         XmEnvelopeDef many = twelve_points;
          many.count = 13;
-         XmEnvelopeDef pan = four_points;
+         XmEnvelopeDef pan = twelve_points;
          pan.count = 255;
          return with_envelope(many, pan);
      },
@@ -181,7 +184,7 @@ const ClampCase clamp_cases[] = {
      }},
     {"SustainBeyondClampedCountClearsSustainBit",
      [] {
-         XmEnvelopeDef e = four_points;
+         XmEnvelopeDef e = twelve_points;
          e.count = 20;
          e.sustain = 12;
          return with_envelope(e, four_points);
@@ -337,6 +340,56 @@ TEST_P(XmClamps, LoadBounded) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, XmClamps, testing::ValuesIn(clamp_cases),
                          [](const testing::TestParamInfo<ClampCase>& info) { return std::string(info.param.name); });
+
+// ---- envelope points: cut where x stops growing, y held at 64 ----------------------------
+
+struct EnvelopeCase {
+    const char* name;
+    XmEnvelopeDef stored;
+    uint8_t count;                  // point count after load
+    uint8_t type;                   // type after load
+    std::vector<uint16_t> ys;       // the first stored y values after load
+};
+
+const EnvelopeCase envelope_cases[] = {
+    {"IncreasingXKeepsAllPoints", four_points, 4, 7, {64, 32, 16, 0}},
+    {"EqualXCutsBeforeIt", {{{0, 10}, {5, 20}, {5, 30}, {9, 40}}, 4, 0, 0, 1, 1}, 2, 1, {10, 20, 30, 40}},
+    {"SmallerXCutsBeforeIt", {{{0, 0}, {100, 64}, {50, 0}}, 3, 0, 0, 1, 5}, 2, 5, {0, 64, 0}},
+    {"CutBelowTwoPointsTurnsOff", {{{7, 30}, {7, 30}}, 2, 0, 0, 1, 7}, 1, 0, {30, 30}},
+    {"CutBeforeSustainClearsSustain", {{{0, 10}, {4, 20}, {2, 30}}, 3, 2, 0, 1, 7}, 2, 5, {10, 20, 30}},
+    {"CutBeforeLoopEndClearsLoop", {{{0, 10}, {4, 20}, {1, 30}}, 3, 0, 0, 2, 7}, 2, 3, {10, 20, 30}},
+    // 255 stored points cut to 12; the zero padding after the third point runs x backwards.
+    {"ZeroPaddingAfterCountOf255IsCut", {{{0, 0}, {10, 64}, {20, 0}}, 255, 0, 0, 2, 5}, 3, 5, {0, 64, 0, 0}},
+    {"YAbove64Becomes64", {{{0, 0x7FFF}, {10, 0x7FFF}}, 2, 0, 0, 1, 1}, 2, 1, {64, 64}},
+    {"Y65BecomesY64AndY64Stays", {{{0, 65}, {10, 64}, {20, 0xFFFF}}, 3, 0, 0, 2, 1}, 3, 1, {64, 64, 64}},
+    // The points past the count are stored too and are held to 64 as well.
+    {"YBeyondCountIsHeldToo", {{{0, 1}, {10, 2}, {20, 500}, {30, 65535}}, 2, 0, 0, 1, 1}, 2, 1, {1, 2, 64, 64}},
+};
+
+void PrintTo(const EnvelopeCase& c, std::ostream* os) { *os << c.name; }
+
+class XmEnvelopeBounds : public testing::TestWithParam<EnvelopeCase> {};
+
+TEST_P(XmEnvelopeBounds, VolumeAndPanningAlike) {
+    const EnvelopeCase& c = GetParam();
+    SongPtr song = load_module_bytes(with_envelope(c.stored, c.stored));
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(song_problem(song.get()), "");
+    const Instrument& in = song->instruments[0];
+    EXPECT_EQ(in.volume_points, c.count);
+    EXPECT_EQ(in.panning_points, c.count);
+    EXPECT_EQ(in.volume_type, c.type);
+    EXPECT_EQ(in.panning_type, c.type);
+    for (size_t i = 0; i < c.ys.size(); i++) {
+        EXPECT_EQ(in.volume_envelope[i].y, c.ys[i]) << "point " << i;
+        EXPECT_EQ(in.panning_envelope[i].y, c.ys[i]) << "point " << i;
+        EXPECT_EQ(in.volume_envelope[i].x, i < c.stored.points.size() ? c.stored.points[i].first : 0) << "point " << i;
+    }
+    for (int i = 0; i < MAX_ENVELOPE_POINTS; i++) EXPECT_LE(in.volume_envelope[i].y, 64) << "point " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XmEnvelopeBounds, testing::ValuesIn(envelope_cases),
+                         [](const testing::TestParamInfo<EnvelopeCase>& info) { return std::string(info.param.name); });
 
 TEST(XmShortFile, EndingBeforeThePatternsIsJudgedAsZeroRows) {
     Bytes b = module_with([](XmModuleDef& m) { m.patterns = {{4, {}}}; });
