@@ -1,7 +1,9 @@
 # The offline renderer: any XM module (or the built-in song) to WAV with the intro's own
-# block rendering. Needs libsndfile (Debian: libsndfile1-dev) and the embedded resources.
+# block rendering. Needs libsndfile and libsamplerate (Debian: libsndfile1-dev, libsamplerate0-dev)
+# and the embedded resources.
 if(NOT WIN32)
   pkg_check_modules(SNDFILE IMPORTED_TARGET sndfile)
+  pkg_check_modules(SAMPLERATE IMPORTED_TARGET samplerate)
   # It links only once the playback engine defines the voice tables.
   file(GLOB _xmrender_player_sources ${CMAKE_SOURCE_DIR}/player/*.cpp)
   set(_xmrender_player_ready FALSE)
@@ -11,11 +13,12 @@ if(NOT WIN32)
       set(_xmrender_player_ready TRUE)
     endif()
   endforeach()
-  if(SNDFILE_FOUND AND TARGET textro_resources AND _xmrender_player_ready)
-    add_executable(xmrender ${CMAKE_CURRENT_SOURCE_DIR}/xmrender.cpp)
-    target_link_libraries(xmrender PRIVATE textro_resources textro_core PkgConfig::SNDFILE)
+  if(SNDFILE_FOUND AND SAMPLERATE_FOUND AND TARGET textro_resources AND _xmrender_player_ready)
+    file(GLOB _xmrender_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/xmrender*.cpp)
+    add_executable(xmrender ${_xmrender_sources})
+    target_link_libraries(xmrender PRIVATE textro_resources textro_core PkgConfig::SNDFILE PkgConfig::SAMPLERATE)
     set_target_properties(xmrender PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-  elseif(NOT SNDFILE_FOUND)
-    message(STATUS "xmrender skipped: libsndfile not found (apt-get install libsndfile1-dev)")
+  elseif(NOT SNDFILE_FOUND OR NOT SAMPLERATE_FOUND)
+    message(STATUS "xmrender skipped: libsndfile or libsamplerate not found (apt-get install libsndfile1-dev libsamplerate0-dev)")
   endif()
 endif()

@@ -37,5 +37,9 @@ sf_count_t sf_writef_short(SNDFILE* file, const short* samples, sf_count_t frame
 // anything failed (a null file does nothing and returns non-zero).
 int sf_close(SNDFILE* file);
 
-// The reason the last sf_open failed, or "No Error." (the file argument is not looked at).
+// The reason the last sf_open, write or close failed (the system's reason for a failed write),
+// or "No Error." (the file argument is not looked at).
 const char* sf_strerror(SNDFILE* file);
+
+// The same reason, for the code sf_close returned.
+const char* sf_error_number(int code);

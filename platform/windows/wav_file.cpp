@@ -1,8 +1,10 @@
 // 16-bit PCM WAV writing behind the libsndfile calls xmrender makes (see sndfile.h).
 #include "platform/windows/sndfile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 struct SNDFILE {
     FILE* out;
@@ -95,8 +97,10 @@ sf_count_t sf_writef_short(SNDFILE* file, const short* samples, sf_count_t frame
         const size_t values = (size_t)(n * file->channels);
         const short* from = samples + done * file->channels;
         for (size_t i = 0; i < values; ++i) putLe16(bytes + 2 * i, (uint16_t)from[i]);
+        errno = 0;
         if (std::fwrite(bytes, 1, 2 * values, file->out) != 2 * values) {
             file->failed = true;
+            lastError = errno != 0 ? std::strerror(errno) : "System error : write failed.";
             break;
         }
         file->dataBytes += 2 * values;
@@ -111,11 +115,23 @@ int sf_close(SNDFILE* file) {
     makeHeader(header, 0, file->channels, file->dataBytes);
     // Only the two size fields change: rewrite them where they stand.
     bool ok = !file->failed;
+    // Sizes that do not fit would make a corrupt file: report it, the caller removes it.
+    if (ok && file->dataBytes > MAX_DATA_BYTES) {
+        ok = false;
+        file->failed = true;
+        lastError = "The data passed the 4 GiB a WAV file can hold.";
+    }
     ok = ok && std::fseek(file->out, 4, SEEK_SET) == 0 && std::fwrite(header + 4, 1, 4, file->out) == 4;
     ok = ok && std::fseek(file->out, 40, SEEK_SET) == 0 && std::fwrite(header + 40, 1, 4, file->out) == 4;
-    if (std::fclose(file->out) != 0) ok = false;
+    if (!ok && !file->failed) lastError = std::strerror(errno);
+    if (std::fclose(file->out) != 0 && ok) {
+        ok = false;
+        lastError = std::strerror(errno);
+    }
     std::free(file);
     return ok ? 0 : 1;
 }
 
 const char* sf_strerror(SNDFILE*) { return lastError; }
+
+const char* sf_error_number(int) { return lastError; }

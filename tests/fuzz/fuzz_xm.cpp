@@ -6,7 +6,7 @@
 #include "audio/stream.h"
 #include "module/song_check.h"
 #include "module/xm_loader.h"
-#include "tests/fuzz/memory_input.h"
+#include "module/memory_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     install_memory_input(data, size);

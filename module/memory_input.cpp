@@ -1,4 +1,4 @@
-#include "tests/fuzz/memory_input.h"
+#include "module/memory_input.h"
 
 #include <cstdlib>
 

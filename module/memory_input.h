@@ -1,4 +1,5 @@
-// File callbacks over a byte buffer in memory, for the fuzzer: every open sees the same bytes.
+// File callbacks over a byte buffer in memory (a module read from a pipe, the fuzzer's input):
+// every open sees the same bytes.
 #pragma once
 
 #include <cstddef>
