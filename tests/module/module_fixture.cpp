@@ -31,14 +31,16 @@ void write_seed(const Bytes& bytes) {
 
 }  // namespace
 
-SongPtr load_module_bytes(const Bytes& bytes) {
+SongPtr load_module_bytes(const Bytes& bytes) { return load_module_bytes_reporting(bytes, nullptr); }
+
+SongPtr load_module_bytes_reporting(const Bytes& bytes, LoadReport* report) {
     write_seed(bytes);
     set_file_callbacks(resfile_open, resfile_close, resfile_read, resfile_seek, resfile_tell);
     // The registry keeps only the pointer: the bytes live until the load has closed the file.
     // An empty module still needs a non-null pointer, or the registry would drop the entry.
     static const uint8_t nothing = 0;
     platform_set_test_resource("XM", "XMFILE", bytes.empty() ? &nothing : bytes.data(), bytes.size());
-    SongPtr song(load_song("XMFILE"));
+    SongPtr song(report != nullptr ? load_song_reporting("XMFILE", report) : load_song("XMFILE"));
     platform_set_test_resource("XM", "XMFILE", nullptr, 0);
     return song;
 }

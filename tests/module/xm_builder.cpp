@@ -14,6 +14,12 @@ void put32(Bytes& out, uint32_t v) {
 void pad_to(Bytes& out, size_t size) {
     while (out.size() < size) out.push_back(0);
 }
+// A name field of `size` bytes: the text's first bytes, then zeros.
+void put_name(Bytes& out, const std::string& text, size_t size) {
+    const size_t end = out.size() + size;
+    for (size_t i = 0; i < text.size() && i < size; i++) put8(out, static_cast<uint8_t>(text[i]));
+    pad_to(out, end);
+}
 
 void put_envelope_points(Bytes& out, const XmEnvelopeDef& e) {
     for (size_t i = 0; i < 12; i++) {
@@ -28,7 +34,7 @@ void put_instrument(Bytes& out, const XmInstrumentDef& in) {
                                                   : static_cast<uint32_t>(in.samples.size());
     uint32_t header_size = in.header_size >= 0 ? static_cast<uint32_t>(in.header_size) : (declared > 0 ? 263u : 29u);
     put32(out, header_size);
-    pad_to(out, start + 26);   // name
+    put_name(out, in.name, 22);
     put8(out, 0);              // type
     put16(out, declared);
     if (declared > 0) {
@@ -63,6 +69,8 @@ void put_instrument(Bytes& out, const XmInstrumentDef& in) {
         put8(out, s.type);
         put8(out, s.panning);
         put8(out, static_cast<uint8_t>(s.relative_note));
+        put8(out, 0);   // reserved
+        put_name(out, s.name, 22);
         pad_to(out, header + 40);
     }
     for (const XmSampleDef& s : in.samples) out.insert(out.end(), s.data.begin(), s.data.end());
@@ -73,9 +81,9 @@ void put_instrument(Bytes& out, const XmInstrumentDef& in) {
 Bytes build_xm(const XmModuleDef& module) {
     Bytes out;
     for (size_t i = 0; i < 17; i++) put8(out, i < module.id.size() ? static_cast<uint8_t>(module.id[i]) : 0);
-    pad_to(out, 37);   // module name
+    put_name(out, module.title, 20);
     put8(out, module.marker);
-    pad_to(out, 58);   // tracker name
+    put_name(out, module.tracker, 20);
     put16(out, module.version);
     put32(out, module.header_size);
     put16(out, module.song_length);

@@ -17,6 +17,7 @@ struct XmSampleDef {
     uint8_t panning = 128;
     int8_t relative_note = 0;
     Bytes data;                   // the stored (delta-coded) bytes written after the headers
+    std::string name;             // written as its first 22 bytes, zero-padded
 };
 
 struct XmEnvelopeDef {
@@ -37,6 +38,7 @@ struct XmInstrumentDef {
     uint8_t vibrato_type = 0, vibrato_sweep = 0, vibrato_depth = 0, vibrato_rate = 0;
     uint16_t fadeout = 0;         // stored value
     std::vector<XmSampleDef> samples;
+    std::string name;             // written as its first 22 bytes, zero-padded
 };
 
 struct XmPatternDef {
@@ -47,6 +49,8 @@ struct XmPatternDef {
 
 struct XmModuleDef {
     std::string id = "Extended Module: ";   // the first 17 bytes
+    std::string title;                      // 20 bytes, zero-padded
+    std::string tracker;                    // 20 bytes, zero-padded
     uint8_t marker = 0x1A;
     uint16_t version = 0x0104;
     uint32_t header_size = 276;
