@@ -37,6 +37,67 @@ head -c "$whole" "$WORK/longer.raw" | cmp -s - "$WORK/whole.raw" || fail "defaul
 
 "$XMRENDER" --info "$MODULE" >"$WORK/info" 2>&1 || fail "--info failed"
 grep -q 'channels' "$WORK/info" || fail "--info printed no summary"
+grep -q '^title: Dream Candy$' "$WORK/info" || fail "--info printed no title: $(head -3 "$WORK/info")"
+grep -q '^tracker: MilkyTracker' "$WORK/info" || fail "--info printed no tracker name"
+grep -q '^  instrument 8: Tasty!' "$WORK/info" || fail "--info printed no instrument names"
+# The length is found without mixing, and is exactly what the render without --seconds wrote.
+grep -q "^length: .* ($((whole / 4)) frames)\$" "$WORK/info" ||
+  fail "--info length is not the $((whole / 4)) frames rendered: $(grep '^length' "$WORK/info")"
+"$XMRENDER" --info --json "$MODULE" >"$WORK/info.json" 2>&1 || fail "--info --json failed"
+grep -q "\"frames\": $((whole / 4))," "$WORK/info.json" || fail "--json has not the rendered length"
+grep -q '"title": "Dream Candy"' "$WORK/info.json" || fail "--json has no title"
+if command -v python3 >/dev/null; then
+  python3 -m json.tool "$WORK/info.json" >/dev/null 2>&1 || fail "--json output is not valid JSON"
+fi
+
+# A module from a pipe or standard input is read whole first and renders the same bytes.
+cat "$MODULE" | "$XMRENDER" - -o - --seconds 2 2>/dev/null | cmp -s - "$WORK/two.raw" || fail "- from a pipe differs"
+"$XMRENDER" /dev/stdin -o - --seconds 2 <"$MODULE" 2>/dev/null | cmp -s - "$WORK/two.raw" || fail "/dev/stdin differs"
+mkfifo "$WORK/fifo.xm"
+cat "$MODULE" >"$WORK/fifo.xm" &
+"$XMRENDER" "$WORK/fifo.xm" -o - --seconds 2 2>/dev/null | cmp -s - "$WORK/two.raw" || fail "a named pipe differs"
+wait
+if head -c $((65 * 1024 * 1024)) /dev/zero | "$XMRENDER" - -o "$WORK/out.wav" 2>"$WORK/err"; then
+  fail "an oversized pipe was accepted"
+fi
+grep -q 'more than 64 MiB' "$WORK/err" || fail "oversized pipe message: $(cat "$WORK/err")"
+
+# Formats by extension, through libsndfile's own encoders.
+for ext in flac ogg opus; do
+  "$XMRENDER" "$MODULE" -o "$WORK/two.$ext" --seconds 2 2>"$WORK/err" || fail ".$ext render failed: $(cat "$WORK/err")"
+done
+[ "$(head -c 4 "$WORK/two.flac")" = "fLaC" ] || fail ".flac is not FLAC"
+head -c 200 "$WORK/two.ogg" | grep -q 'vorbis' || fail ".ogg is not Ogg Vorbis"
+head -c 200 "$WORK/two.opus" | grep -q 'OpusHead' || fail ".opus is not Ogg Opus"
+[ "$(head -c 4 "$WORK/two.wav")" = "RIFF" ] || fail "a short WAV is not plain RIFF"
+
+# A length known to pass 4 GiB starts as RF64 (the render is stopped once the header is out).
+"$XMRENDER" "$MODULE" -o "$WORK/long.wav" --seconds 25000 2>/dev/null &
+long_pid=$!
+for _ in $(seq 1 100); do
+  [ "$(stat -c %s "$WORK/long.wav" 2>/dev/null || echo 0)" -ge 100000 ] && break
+  sleep 0.1
+done
+[ "$(head -c 4 "$WORK/long.wav")" = "RF64" ] || fail "a 25000 s WAV does not start as RF64"
+kill "$long_pid" 2>/dev/null
+wait "$long_pid" 2>/dev/null
+rm -f "$WORK/long.wav"
+
+# Batch: each module into the directory under its own name; one failure fails the run.
+mkdir "$WORK/batch"
+cp "$MODULE" "$WORK/first.xm"
+cp "$MODULE" "$WORK/second.xm"
+printf 'not a module' >"$WORK/broken.xm"
+"$XMRENDER" "$WORK/first.xm" "$WORK/second.xm" -o "$WORK/batch/" --format flac --seconds 1 -j 2 2>"$WORK/err" ||
+  fail "batch failed: $(cat "$WORK/err")"
+[ -s "$WORK/batch/first.flac" ] && [ -s "$WORK/batch/second.flac" ] || fail "batch outputs missing: $(ls "$WORK/batch")"
+[ "$(grep -c '^\[[12]/2\] done' "$WORK/err")" -eq 2 ] || fail "batch progress lines: $(cat "$WORK/err")"
+if "$XMRENDER" "$WORK/first.xm" "$WORK/broken.xm" -o "$WORK/batch" --seconds 1 2>"$WORK/err"; then
+  fail "a batch with a broken module exited 0"
+fi
+grep -q 'FAILED .*broken.xm' "$WORK/err" || fail "batch failure not reported: $(cat "$WORK/err")"
+grep -q 'broken.xm: not an XM module' "$WORK/err" || fail "batch failure without its reason"
+[ -s "$WORK/batch/first.wav" ] && [ ! -e "$WORK/batch/broken.wav" ] || fail "batch: wrong files $(ls "$WORK/batch")"
 
 # Failures: non-zero exit, a message, and no output file.
 expect_refusal() {
@@ -58,6 +119,24 @@ expect_refusal "no output" "$MODULE"
 expect_refusal "bad seconds" "$MODULE" -o "$WORK/out.wav" --seconds -3
 expect_refusal "two modules" "$MODULE" "$MODULE" -o "$WORK/out.wav"
 expect_refusal "unwritable output" "$MODULE" -o "$WORK/no/such/dir/out.wav"
+expect_refusal "unknown format" "$MODULE" "$MODULE" -o "$WORK/batch" --format mp3
+
+# Refusals say why, with the system's reason where there is one.
+expect_reason() {
+  want=$1
+  shift
+  "$XMRENDER" "$@" 2>"$WORK/err" >/dev/null
+  grep -qF "$want" "$WORK/err" || fail "expected \"$want\", got: $(cat "$WORK/err")"
+}
+expect_reason "missing.xm: No such file or directory" "$WORK/missing.xm" -o "$WORK/out.wav"
+expect_reason "dir.xm: Is a directory" "$WORK/dir.xm" -o "$WORK/out.wav"
+expect_reason "text.xm: not an XM module" "$WORK/text.xm" -o "$WORK/out.wav"
+expect_reason "cut.xm: pattern 0 has 0 rows (1..256)" "$WORK/cut.xm" -o "$WORK/out.wav"
+expect_reason "No such file or directory" "$MODULE" -o "$WORK/no/such/dir/out.wav"
+if [ -w /dev/full ]; then
+  if "$XMRENDER" "$MODULE" -o - --seconds 1 >/dev/full 2>"$WORK/err"; then fail "a full disk gave exit code 0"; fi
+  grep -qF "writing standard output failed: No space left on device" "$WORK/err" || fail "full disk: $(cat "$WORK/err")"
+fi
 
 [ "$failures" -eq 0 ] && echo "xmrender: all checks passed"
 exit "$failures"
