@@ -26,7 +26,7 @@ LIMIT="${WINE_RUN_LIMIT:-300}"
 if [ -z "${WINE_RUN_BOUNDED:-}" ]; then
   . tools/packages.sh
   # shellcheck disable=SC2086
-  install_missing $INTRO_PACKAGES libsndfile1-dev wine wine64 xdotool x11-utils x11-apps imagemagick \
+  install_missing $INTRO_PACKAGES libsndfile1-dev libsamplerate0-dev wine wine64 xdotool x11-utils x11-apps imagemagick \
     pulseaudio pulseaudio-utils g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 || exit 1
   # Incremental builds: both sides are compared as the sources stand now.
   WIN_BUILD_DIR="$BUILD" tools/windows_build.sh || { echo "FAIL: Windows build"; exit 1; }
@@ -139,6 +139,24 @@ if cmp -s "$WORK/xmrender_raw.out" "$WORK/raw-linux.pcm"; then
   pass "xmrender.exe -o - writes the same raw PCM to standard output"
 else
   fail "xmrender.exe raw PCM on standard output differs ($(stat -c %s "$WORK/xmrender_raw.out") against $(stat -c %s "$WORK/raw-linux.pcm") bytes)"
+fi
+
+# A module through a pipe is read whole first; a WAV past 4 GiB, which this writer cannot make as
+# RF64, is refused before anything is written.
+cat "$ROOT/tests/corpus/libxm/arpeggio.xm" | (cd "$WORK" && timeout 60 wine "$ROOT/$BUILD/xmrender.exe" - -o - --seconds 2 \
+  >"$WORK/pipe-win.pcm" 2>/dev/null)
+timeout 60 "$LINUX_XMRENDER" "$ROOT/tests/corpus/libxm/arpeggio.xm" -o - --seconds 2 >"$WORK/pipe-linux.pcm" 2>/dev/null
+if [ -s "$WORK/pipe-linux.pcm" ] && cmp -s "$WORK/pipe-win.pcm" "$WORK/pipe-linux.pcm"; then
+  pass "xmrender.exe reads a module from a pipe"
+else
+  fail "xmrender.exe from a pipe differs ($(stat -c %s "$WORK/pipe-win.pcm") bytes)"
+fi
+(cd "$WORK" && wine_exec 60 xmrender_long "$ROOT/$BUILD/xmrender.exe" -o long.wav --seconds 25000)
+long_rc=$?
+if [ "$long_rc" -ne 0 ] && [ ! -e "$WORK/long.wav" ] && grep -q "do not fit a WAV file" "$WORK/xmrender_long.err"; then
+  pass "xmrender.exe refuses a WAV past 4 GiB up front: $(head -n1 "$WORK/xmrender_long.err")"
+else
+  fail "xmrender.exe with 25000 s: exit code $long_rc, $(head -n1 "$WORK/xmrender_long.err")"
 fi
 
 # Every module of the test corpus: the loader, the player's effects and the mixer, 30 s each.
