@@ -71,17 +71,23 @@ head -c 200 "$WORK/two.ogg" | grep -q 'vorbis' || fail ".ogg is not Ogg Vorbis"
 head -c 200 "$WORK/two.opus" | grep -q 'OpusHead' || fail ".opus is not Ogg Opus"
 [ "$(head -c 4 "$WORK/two.wav")" = "RIFF" ] || fail "a short WAV is not plain RIFF"
 
-# A length known to pass 4 GiB starts as RF64 (the render is stopped once the header is out).
-"$XMRENDER" "$MODULE" -o "$WORK/long.wav" --seconds 25000 2>/dev/null &
-long_pid=$!
-for _ in $(seq 1 100); do
-  [ "$(stat -c %s "$WORK/long.wav" 2>/dev/null || echo 0)" -ge 100000 ] && break
-  sleep 0.1
-done
-[ "$(head -c 4 "$WORK/long.wav")" = "RF64" ] || fail "a 25000 s WAV does not start as RF64"
-kill "$long_pid" 2>/dev/null
-wait "$long_pid" 2>/dev/null
-rm -f "$WORK/long.wav"
+# The WAV header is chosen from the length: 24347 s still fit the 32-bit sizes, 24348 s do not
+# and start as RF64. Each render is stopped once its header is out.
+header_of_long_render() {
+  rm -f "$WORK/long.wav"
+  "$XMRENDER" "$MODULE" -o "$WORK/long.wav" --seconds "$1" 2>/dev/null &
+  long_pid=$!
+  for _ in $(seq 1 100); do
+    [ "$(stat -c %s "$WORK/long.wav" 2>/dev/null || echo 0)" -ge 100000 ] && break
+    sleep 0.1
+  done
+  head -c 4 "$WORK/long.wav"
+  kill "$long_pid" 2>/dev/null
+  wait "$long_pid" 2>/dev/null
+  rm -f "$WORK/long.wav"
+}
+[ "$(header_of_long_render 24347)" = "RIFF" ] || fail "24347 s do not start as plain RIFF"
+[ "$(header_of_long_render 24348)" = "RF64" ] || fail "24348 s (past 4 GiB) do not start as RF64"
 
 # Batch: each module into the directory under its own name; one failure fails the run.
 mkdir "$WORK/batch"
