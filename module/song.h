@@ -38,8 +38,8 @@ struct Pattern {
 };
 
 struct EnvelopePoint {
-    uint16_t x;          // tick of the point
-    uint16_t y;          // value, 0..64 by the format
+    uint16_t x;          // tick of the point; grows from point to point below the count after load
+    uint16_t y;          // value, 0..64 after load (all 12 points)
 };
 
 struct Sample {
