@@ -1,44 +1,51 @@
 #include "tools/xmrender_input.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "module/disk_file.h"
 #include "module/file_callbacks.h"
 #include "module/memory_input.h"
 #include "module/resource_file.h"
 
 namespace {
 
-// A module read whole from a stream that cannot seek; kept until the next load.
-std::vector<unsigned char> piped_bytes;
+// The module's bytes, read whole: a pipe cannot seek, and a read error mid-file is then seen
+// and reported here instead of reading as the end of the module. Kept until the next load.
+std::vector<unsigned char> module_bytes;
 
-// Reads the whole stream into piped_bytes; false with the reason when it fails or is too long.
-bool read_whole(FILE* stream, const char* label, char* why, size_t why_size) {
-    piped_bytes.clear();
+// The loader's offsets are 32-bit: a file beyond that is out of its reach.
+constexpr size_t MAX_FILE_MODULE_BYTES = INT32_MAX;
+
+// Reads the whole stream into module_bytes; false with the reason when it fails or passes cap.
+bool read_whole(FILE* stream, const char* label, size_t cap, bool pipe, char* why, size_t why_size) {
+    module_bytes.clear();
     unsigned char chunk[65536];
     for (;;) {
         errno = 0;
         size_t got = std::fread(chunk, 1, sizeof chunk, stream);
-        if (piped_bytes.size() + got > MAX_PIPED_MODULE_BYTES) {
-            std::snprintf(why, why_size, "%s holds more than %zu MiB, the most read from a pipe", label,
-                          MAX_PIPED_MODULE_BYTES >> 20);
+        if (module_bytes.size() + got > cap) {
+            std::snprintf(why, why_size, "%s holds more than %zu MiB, the most %s", label, cap >> 20,
+                          pipe ? "read from a pipe" : "an XM module can use");
             return false;
         }
-        piped_bytes.insert(piped_bytes.end(), chunk, chunk + got);
+        module_bytes.insert(module_bytes.end(), chunk, chunk + got);
         if (got < sizeof chunk) break;
     }
     if (std::ferror(stream)) {
-        std::snprintf(why, why_size, "reading %s failed: %s", label, errno != 0 ? std::strerror(errno) : "read error");
+        std::snprintf(why, why_size, "cannot read %s: %s", label, errno != 0 ? std::strerror(errno) : "read error");
         return false;
     }
     return true;
 }
 
-bool seekable(FILE* stream) { return std::fseek(stream, 0, SEEK_END) == 0 && std::ftell(stream) >= 0; }
+// True for a stream that can seek (a file on disk), which is left at its start.
+bool seekable(FILE* stream) {
+    return std::fseek(stream, 0, SEEK_END) == 0 && std::ftell(stream) >= 0 && std::fseek(stream, 0, SEEK_SET) == 0;
+}
 
 // Loads through the installed callbacks and turns a refusal into "label: reason".
 Song* load_installed(const char* name, const char* label, ModuleNames* names, char* why, size_t why_size) {
@@ -59,29 +66,15 @@ Song* load_module(const char* path, ModuleNames* names, char* why, size_t why_si
     }
     const bool from_stdin = std::strcmp(path, "-") == 0;
     const char* label = from_stdin ? "standard input" : path;
-    if (from_stdin) {
-        if (!read_whole(stdin, label, why, why_size)) return nullptr;
-    } else {
-        FILE* stream = std::fopen(path, "rb");
-        if (stream == nullptr) {
-            std::snprintf(why, why_size, "cannot read %s: %s", path, std::strerror(errno));
-            return nullptr;
-        }
-        // A pipe is read from this one opening: a second one would miss what a check took.
-        const bool on_disk = seekable(stream);
-        const bool read = on_disk || read_whole(stream, label, why, why_size);
-        std::fclose(stream);
-        if (!read) return nullptr;
-        if (on_disk) {
-            char reason[256] = "";
-            if (!disk_file_readable(path, reason, sizeof reason)) {
-                std::snprintf(why, why_size, "cannot read %s: %s", path, reason);
-                return nullptr;
-            }
-            install_disk_file_callbacks();
-            return load_installed(path, path, names, why, why_size);
-        }
+    FILE* stream = from_stdin ? stdin : std::fopen(path, "rb");
+    if (stream == nullptr) {
+        std::snprintf(why, why_size, "cannot read %s: %s", path, std::strerror(errno));
+        return nullptr;
     }
-    install_memory_input(piped_bytes.data(), piped_bytes.size());
+    const bool pipe = !seekable(stream);
+    const bool read = read_whole(stream, label, pipe ? MAX_PIPED_MODULE_BYTES : MAX_FILE_MODULE_BYTES, pipe, why, why_size);
+    if (!from_stdin) std::fclose(stream);
+    if (!read) return nullptr;
+    install_memory_input(module_bytes.data(), module_bytes.size());
     return load_installed(label, label, names, why, why_size);
 }

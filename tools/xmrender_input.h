@@ -11,6 +11,6 @@
 constexpr size_t MAX_PIPED_MODULE_BYTES = 64u << 20;
 
 // Loads a module: null path for the built-in song, "-" for standard input, any other path from
-// disk (a path that cannot seek, like a pipe, is read whole into memory first). Fills names
-// when not null. Null with the reason in why when it cannot be read or is refused.
+// disk or a pipe; it is read whole into memory first (from a pipe at most MAX_PIPED_MODULE_BYTES).
+// Fills names when not null. Null with the reason in why when it cannot be read or is refused.
 Song* load_module(const char* path, ModuleNames* names, char* why, size_t why_size);
