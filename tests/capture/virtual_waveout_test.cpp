@@ -21,17 +21,6 @@ std::vector<uint8_t> play(uint32_t bytes, bool* answered = nullptr, int waitMs =
     return out;
 }
 
-WAVEFORMATEX cd_format() {
-    WAVEFORMATEX f{};
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = 2;
-    f.nSamplesPerSec = 44100;
-    f.nAvgBytesPerSec = 44100 * 4;
-    f.nBlockAlign = 4;
-    f.wBitsPerSample = 16;
-    return f;
-}
-
 // Playing follows the looping header, and waits only when the bytes due were not rewritten in
 // this pass of the ring: more than half a ring ahead of the feeder's last finished look.
 TEST(VirtualWaveOut, PlaysTheLoopingHeaderWhereTheFeederHasRewrittenIt) {
@@ -39,7 +28,7 @@ TEST(VirtualWaveOut, PlaysTheLoopingHeaderWhereTheFeederHasRewrittenIt) {
 
     std::vector<char> ring(4000);
     for (size_t i = 0; i < ring.size(); i++) ring[i] = (char)(i * 7);
-    WAVEFORMATEX format = cd_format();
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 44100, 44100 * 4, 4, 16, 0};
     HWAVEOUT device = nullptr;
     ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
     HWAVEOUT second = nullptr;
