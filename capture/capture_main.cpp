@@ -28,7 +28,7 @@ const int SAMPLE_RATE = 44100;
 const int AUDIO_PER_FRAME = SAMPLE_RATE / FRAMES_PER_SECOND;  // 735 stereo frames
 const int WIDTH = 640;
 const int HEIGHT = 480;
-// The feeder looks at the position every 5 ms; a second without an answer means it is gone.
+// The feeder looks at the position every 5 ms; ten seconds without a look means it is gone.
 const int FEEDER_WAIT_MS = 10000;
 
 struct CaptureRun {

@@ -123,6 +123,9 @@ bool open_video(VideoFile* f, const AVCodec* codec, const VideoSettings& s, std:
         av_dict_set(&options, "level", "3", 0);  // slices, so both threads work
     } else {
         c->pix_fmt = AV_PIX_FMT_YUV420P;
+        // What swscale's RGB to YUV conversion produces, so players convert back the same way.
+        c->colorspace = AVCOL_SPC_SMPTE170M;
+        c->color_range = AVCOL_RANGE_MPEG;
         if (codec->id == AV_CODEC_ID_H264) {
             av_dict_set(&options, "preset", "fast", 0);
             av_dict_set(&options, "crf", "18", 0);
