@@ -169,7 +169,7 @@ protected:
     std::string path_;
 };
 
-TEST_P(FileAccess, BehavesAsDescribed) {
+TEST_P(FileAccess, EveryBackendFollowsTheSteps) {
     const AccessCase& c = GetParam();
     for (const Backend& be : backends) {
         if ((c.where & be.kind) == 0) continue;
