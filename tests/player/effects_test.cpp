@@ -98,7 +98,8 @@ TEST(Tremor, SoundsAndSilencesTickByTick) {
         if (c.row1 != 0) put(*built, 0, 1, 0, 0, 0, 0, EFFECT_TREMOR, c.row1);
         const auto ticks = run_channel0(*built, c.first_tick + static_cast<int>(c.sounding.size()));
         for (size_t i = 0; i < c.sounding.size(); ++i)
-            EXPECT_EQ(ticks[c.first_tick + i].voice_volume > 0, c.sounding[i]) << c.what << ", tick " << c.first_tick + i;
+            EXPECT_EQ(ticks[c.first_tick + i].voice_volume > 0, c.sounding[i])
+                << c.what << ", tick " << c.first_tick + i;
     }
 }
 
