@@ -84,6 +84,11 @@ keys)
     ffmpeg -v error -i "$WORK/b.mkv" -f framemd5 "$WORK/b.md5" && ffmpeg -v error -i "$WORK/c.mkv" -f framemd5 "$WORK/c.md5" ||
         fail "cannot decode the captures"
     cmp -s "$WORK/b.md5" "$WORK/c.md5" || fail "two captures with the same arguments differ"
+    # Another seed, other stars from the first frame on.
+    capture "$WORK/s.mkv" --seconds 0.05 --keys "$KEYS" --seed 42
+    ffmpeg -v error -i "$WORK/s.mkv" -map 0:v -frames:v 1 -f framemd5 "$WORK/s.md5" || fail "cannot decode"
+    ffmpeg -v error -i "$WORK/b.mkv" -map 0:v -frames:v 1 -f framemd5 "$WORK/b1.md5" || fail "cannot decode"
+    [ "$(grep -v '^#' "$WORK/s.md5")" != "$(grep -v '^#' "$WORK/b1.md5")" ] || fail "--seed 42 gives the same stars"
     ffmpeg -v error -i "$WORK/b.mkv" -map 0:a -f s16le "$WORK/b.raw" || fail "cannot decode the audio"
     "$XMRENDER" -o - --seconds 3 >"$WORK/x.raw" 2>/dev/null || fail "xmrender failed"
     python3 - "$WORK/b.raw" "$WORK/x.raw" <<'PY' || fail "the music does not stop and restart where M was pressed"
