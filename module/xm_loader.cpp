@@ -11,16 +11,14 @@
 
 namespace {
 
-// Upper bounds the module is held to; a module outside them is refused.
-constexpr uint32_t MAX_SONG_LENGTH = 256;
-constexpr uint32_t MAX_PATTERNS = 256;
-constexpr uint32_t MAX_INSTRUMENTS = MODULE_MAX_INSTRUMENTS;
-constexpr uint32_t MAX_ROWS = 256;
-constexpr uint32_t MIN_BPM = 32;
-constexpr uint32_t MAX_BPM = 255;
 constexpr int32_t BLANK_PATTERN_ROWS = 64;
 constexpr int32_t SAMPLE_HEADER_BYTES = 40;
 constexpr uint16_t MAX_ENVELOPE_Y = 64;
+
+// Bits of a sample header's type byte.
+constexpr uint8_t SAMPLE_TYPE_FORWARD_LOOP = 0x01;
+constexpr uint8_t SAMPLE_TYPE_PINGPONG_LOOP = 0x02;
+constexpr uint8_t SAMPLE_TYPE_16_BIT = 0x10;
 
 const char XM_ID[] = "Extended Module: ";   // 17 bytes, ending in a blank
 
@@ -79,13 +77,13 @@ uint32_t read_u32(ModuleFile* file) {
 void seek_to(ModuleFile* file, int64_t base, uint32_t offset) {
     int64_t target = base + offset;
     if (target > INT32_MAX) target = INT32_MAX;
-    module_seek(file, static_cast<int32_t>(target), 0);
+    module_seek(file, static_cast<int32_t>(target), SEEK_FROM_START);
 }
 
 int32_t file_size(ModuleFile* file) {
-    module_seek(file, 0, 2);
+    module_seek(file, 0, SEEK_FROM_END);
     int32_t size = module_tell(file);
-    module_seek(file, 0, 0);
+    module_seek(file, 0, SEEK_FROM_START);
     return size;
 }
 
@@ -108,7 +106,7 @@ bool read_cell(ModuleFile* file, NoteCell* cell) {
         cell->param = read_u8(file);
     }
     if (cell->note == 97) cell->note = NOTE_KEY_OFF;
-    if (cell->instrument > 128) cell->instrument = 0;
+    if (cell->instrument > MAX_INSTRUMENTS) cell->instrument = 0;
     return present;
 }
 
@@ -121,7 +119,7 @@ bool read_pattern(ModuleFile* file, Pattern* pattern, int32_t channels, uint32_t
     read_u8(file);    // packing type
     uint32_t rows = read_u16(file);
     uint32_t packed_size = read_u16(file);
-    if (rows == 0 || rows > MAX_ROWS) return refuse(report, "pattern %u has %u rows (1..%u)", index, rows, MAX_ROWS);
+    if (rows == 0 || rows > MAX_ROWS) return refuse(report, "pattern %u has %u rows (1..%d)", index, rows, MAX_ROWS);
     pattern->rows = static_cast<int32_t>(rows);
     pattern->cells = allocate_cells(pattern->rows, channels);
     if (pattern->cells == nullptr) return refuse(report, "out of memory for the cells of pattern %u", index);
@@ -151,8 +149,8 @@ void bound_envelope(EnvelopePoint* points, uint8_t* count, uint8_t* type, uint8_
     for (int i = 0; i < MAX_ENVELOPE_POINTS; i++)
         if (points[i].y > MAX_ENVELOPE_Y) points[i].y = MAX_ENVELOPE_Y;
     if (*count < 2) *type = 0;
-    if (sustain >= *count) *type &= static_cast<uint8_t>(~2u);
-    if (loop_start >= *count || loop_end >= *count) *type &= static_cast<uint8_t>(~4u);
+    if (sustain >= *count) *type &= static_cast<uint8_t>(~ENVELOPE_SUSTAIN);
+    if (loop_start >= *count || loop_end >= *count) *type &= static_cast<uint8_t>(~ENVELOPE_LOOP);
 }
 
 void read_envelope(ModuleFile* file, EnvelopePoint* points) {
@@ -172,9 +170,9 @@ void read_sample_header(ModuleFile* file, Sample* sample, char* name) {
     uint8_t type = read_u8(file);
     sample->loop_mode = LOOP_NONE;
     sample->bits = 8;
-    if (type & 0x01) sample->loop_mode = LOOP_FORWARD;
-    if (type & 0x02) sample->loop_mode = LOOP_PINGPONG;
-    if (type & 0x10) sample->bits = 16;
+    if (type & SAMPLE_TYPE_FORWARD_LOOP) sample->loop_mode = LOOP_FORWARD;
+    if (type & SAMPLE_TYPE_PINGPONG_LOOP) sample->loop_mode = LOOP_PINGPONG;
+    if (type & SAMPLE_TYPE_16_BIT) sample->bits = 16;
     if (sample->loop_mode == LOOP_NONE) {
         sample->loop_start = 0;
         sample->loop_length = sample->length;
@@ -311,7 +309,7 @@ bool read_xm_reporting(Song* song, ModuleFile* file, LoadReport* report) {
     if (report != nullptr) report->reason[0] = '\0';
     int32_t file_bytes = file_size(file);
     char id[sizeof XM_ID - 1];
-    module_seek(file, 0, 0);
+    module_seek(file, 0, SEEK_FROM_START);
     read_bytes(file, id, sizeof id);
     if (memcmp(id, XM_ID, sizeof id) != 0) {
         if (file_bytes == 0) return refuse(report, "the file is empty");
@@ -327,7 +325,7 @@ bool read_xm_reporting(Song* song, ModuleFile* file, LoadReport* report) {
 
     song->tick_callback = player_tick;
     song->initial_global_volume = 64;
-    module_seek(file, 60, 0);
+    module_seek(file, 60, SEEK_FROM_START);
     uint32_t header_size = read_u32(file);
     uint32_t song_length = read_u16(file);
     uint32_t restart_position = read_u16(file);
@@ -342,12 +340,12 @@ bool read_xm_reporting(Song* song, ModuleFile* file, LoadReport* report) {
     if (num_channels == 0 || num_channels > MAX_CHANNELS)
         return refuse(report, "%u channels is outside 1..%d", num_channels, MAX_CHANNELS);
     if (song_length == 0 || song_length > MAX_SONG_LENGTH)
-        return refuse(report, "song length %u is outside 1..%u", song_length, MAX_SONG_LENGTH);
-    if (file_patterns > MAX_PATTERNS) return refuse(report, "%u patterns (at most %u)", file_patterns, MAX_PATTERNS);
+        return refuse(report, "song length %u is outside 1..%d", song_length, MAX_SONG_LENGTH);
+    if (file_patterns > MAX_PATTERNS) return refuse(report, "%u patterns (at most %d)", file_patterns, MAX_PATTERNS);
     if (num_instruments > MAX_INSTRUMENTS)
-        return refuse(report, "%u instruments (at most %u)", num_instruments, MAX_INSTRUMENTS);
+        return refuse(report, "%u instruments (at most %d)", num_instruments, MAX_INSTRUMENTS);
     if (default_bpm < MIN_BPM || default_bpm > MAX_BPM)
-        return refuse(report, "BPM %u is outside %u..%u", default_bpm, MIN_BPM, MAX_BPM);
+        return refuse(report, "BPM %u is outside %d..%d", default_bpm, MIN_BPM, MAX_BPM);
     if (restart_position >= song_length) restart_position = 0;
 
     song->song_length = static_cast<int16_t>(song_length);

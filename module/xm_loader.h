@@ -4,15 +4,14 @@
 #include "module/file_callbacks.h"
 #include "module/song.h"
 
-constexpr int MODULE_MAX_INSTRUMENTS = 128;
 constexpr int MODULE_NAME_BYTES = 23;   // the longest stored name (22 bytes) and its ending zero
 
 // The names a module stores, as text: control bytes become blanks, trailing blanks go.
 struct ModuleNames {
     char title[MODULE_NAME_BYTES];
     char tracker[MODULE_NAME_BYTES];   // the program that wrote the file
-    char instruments[MODULE_MAX_INSTRUMENTS][MODULE_NAME_BYTES];
-    char samples[MODULE_MAX_INSTRUMENTS][MAX_SAMPLES][MODULE_NAME_BYTES];
+    char instruments[MAX_INSTRUMENTS][MODULE_NAME_BYTES];
+    char samples[MAX_INSTRUMENTS][MAX_SAMPLES][MODULE_NAME_BYTES];
 };
 
 // What a load tells a tool beyond the song itself.

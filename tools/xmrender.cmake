@@ -1,21 +1,14 @@
 # The offline renderer: any XM module (or the built-in song) to WAV with the intro's own
 # block rendering. Needs libsndfile and libsamplerate (Debian: libsndfile1-dev, libsamplerate0-dev)
-# and the embedded resources.
+# and the embedded resources. The sources are shared with xmrender.exe (xmrender_windows.cmake).
+set(XMRENDER_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/xmrender.cpp ${CMAKE_CURRENT_SOURCE_DIR}/xmrender_info.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/xmrender_input.cpp ${CMAKE_CURRENT_SOURCE_DIR}/xmrender_jobs.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/xmrender_output.cpp ${CMAKE_CURRENT_SOURCE_DIR}/xmrender_song_end.cpp)
 if(NOT WIN32)
   pkg_check_modules(SNDFILE IMPORTED_TARGET sndfile)
   pkg_check_modules(SAMPLERATE IMPORTED_TARGET samplerate)
-  # It links only once the playback engine defines the voice tables.
-  file(GLOB _xmrender_player_sources ${CMAKE_SOURCE_DIR}/player/*.cpp)
-  set(_xmrender_player_ready FALSE)
-  foreach(_source ${_xmrender_player_sources})
-    file(STRINGS ${_source} _hit REGEX "^void reset_playback_state")
-    if(_hit)
-      set(_xmrender_player_ready TRUE)
-    endif()
-  endforeach()
-  if(SNDFILE_FOUND AND SAMPLERATE_FOUND AND TARGET textro_resources AND _xmrender_player_ready)
-    file(GLOB _xmrender_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/xmrender*.cpp)
-    add_executable(xmrender ${_xmrender_sources})
+  if(SNDFILE_FOUND AND SAMPLERATE_FOUND AND TARGET textro_resources)
+    add_executable(xmrender ${XMRENDER_SOURCES})
     target_link_libraries(xmrender PRIVATE textro_resources textro_core PkgConfig::SNDFILE PkgConfig::SAMPLERATE)
     set_target_properties(xmrender PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   elseif(NOT SNDFILE_FOUND OR NOT SAMPLERATE_FOUND)

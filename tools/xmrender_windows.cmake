@@ -3,8 +3,7 @@
 # through the intro's resource script.
 if(WIN32)
   set(_xmrender_rc ${CMAKE_BINARY_DIR}/resources/textro.rc)
-  file(GLOB _xmrender_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/xmrender*.cpp)
-  add_executable(xmrender ${_xmrender_sources}
+  add_executable(xmrender ${XMRENDER_SOURCES}
     ${CMAKE_SOURCE_DIR}/platform/windows/wav_file.cpp
     ${CMAKE_SOURCE_DIR}/platform/windows/binary_stdout.cpp
     ${_xmrender_rc})
