@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@ struct SeamSettings {
     bool noPace = false;                // no vsync, no waiting
     bool noBox = false;                 // no dialogs
     std::string outDir = ".";           // where screenshots go
+    std::string timesPath;              // where frame times go; empty: nowhere
 };
 
 struct SeamState {
@@ -35,6 +37,7 @@ struct SeamState {
     void (*swapHook)(int) = nullptr;          // test observer of swaps
     void (*messageHook)(const MSG*) = nullptr;// test observer of messages
     std::vector<BoxRecord> boxes;             // message boxes shown
+    std::FILE* times = nullptr;               // open frame-time file
 };
 
 SeamState& seam() {
@@ -96,6 +99,8 @@ bool parse_settings(const char* text, SeamSettings& out, std::string& error) {
             out.noBox = true;
         } else if (name == "out" && !value.empty()) {
             out.outDir = value;
+        } else if (name == "times" && !value.empty()) {
+            out.timesPath = value;
         } else if (name == "close") {
             long frame = 0;
             ok = parse_number(value, 0, 100000000, frame);
@@ -222,6 +227,14 @@ void seam_before_swap(int width, int height) {
 
 void seam_after_swap() {
     seam().framesShown++;
+    SeamState& state = seam();
+    if (!settings().timesPath.empty()) {
+        if (state.times == nullptr) state.times = std::fopen(settings().timesPath.c_str(), "w");
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        if (state.times != nullptr)
+            std::fprintf(state.times, "%d %lld\n", state.framesShown,
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+    }
     if (seam().swapHook != nullptr) seam().swapHook(seam().framesShown);
 }
 

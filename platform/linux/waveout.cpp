@@ -13,6 +13,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/linux/quit_requests.h"
 #include "platform/linux/waveout_test.h"
 #include "platform/win32.h"
 
@@ -82,6 +83,7 @@ bool same_format(const WAVEFORMATEX& a, const WAVEFORMATEX& b) {
 
 // A new SDL device for the format, paused; null when SDL cannot open one.
 PlatformWaveOut* open_sdl_device(const WAVEFORMATEX* format) {
+    quit_requests_configure_sdl();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     PlatformWaveOut* w = new (std::nothrow) PlatformWaveOut;
     if (w == nullptr) {
