@@ -23,5 +23,6 @@ INTRO_PACKAGES="cmake make g++ pkg-config libsdl2-dev libgl-dev libglu1-mesa-dev
 TEST_PACKAGES="$INTRO_PACKAGES libgtest-dev clang libclang-rt-14-dev xdotool x11-utils imagemagick
   libsndfile1-dev pulseaudio pulseaudio-utils g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   wine wine64 x11-apps"
-# Keyboard layouts for the key tests under a Russian layout.
-TEST_PACKAGES="$TEST_PACKAGES x11-xkb-utils"
+# Keyboard layouts for the key tests under a Russian layout; the DAMAGE extension's library for
+# counting the frames of textro.exe under wine.
+TEST_PACKAGES="$TEST_PACKAGES x11-xkb-utils libxdamage-dev"

@@ -231,9 +231,11 @@ void seam_after_swap() {
     if (!settings().timesPath.empty()) {
         if (state.times == nullptr) state.times = std::fopen(settings().timesPath.c_str(), "w");
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        if (state.times != nullptr)
+        if (state.times != nullptr) {
             std::fprintf(state.times, "%d %lld\n", state.framesShown,
                          static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+            std::fflush(state.times);  // readable while the intro runs
+        }
     }
     if (seam().swapHook != nullptr) seam().swapHook(seam().framesShown);
 }

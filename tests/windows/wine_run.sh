@@ -8,6 +8,8 @@
 #     exit code 27 (the wParam of the last message taken: the WM_CHAR of Esc);
 #   - textro.exe with no audio server: the device does not open, the intro runs silently and
 #     still answers its keys and exits the same way;
+#   - textro.exe paced: its window repaints at about 60 frames per second, not faster, although
+#     wine's swaps do not wait for the display;
 #   - textro.exe closed with Alt+F4: exit code 0.
 # Prints PASS/FAIL lines; exit code 0 only when everything passed. Run as root on a fresh machine
 # it installs what it needs first; after that the run is bounded to WINE_RUN_LIMIT seconds (300).
@@ -26,7 +28,7 @@ LIMIT="${WINE_RUN_LIMIT:-300}"
 if [ -z "${WINE_RUN_BOUNDED:-}" ]; then
   . tools/packages.sh
   # shellcheck disable=SC2086
-  install_missing $INTRO_PACKAGES libsndfile1-dev wine wine64 xdotool x11-utils x11-apps imagemagick \
+  install_missing $INTRO_PACKAGES libsndfile1-dev libxdamage-dev wine wine64 xdotool x11-utils x11-apps imagemagick \
     pulseaudio pulseaudio-utils g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 || exit 1
   # Incremental builds: both sides are compared as the sources stand now.
   WIN_BUILD_DIR="$BUILD" tools/windows_build.sh || { echo "FAIL: Windows build"; exit 1; }
@@ -87,16 +89,19 @@ stop_pulse() { timeout 10 pulseaudio -k >/dev/null 2>&1; }
 
 # ---- the checking tools (Linux) and the Windows check programs ----------------------------------
 g++ -std=c++17 -O2 -o "$WORK/checks/image_check" tests/windows/image_check.cpp &&
-  g++ -std=c++17 -O2 -o "$WORK/checks/pcm_level" tests/windows/pcm_level.cpp || { fail "host check tools build"; exit 1; }
+  g++ -std=c++17 -O2 -o "$WORK/checks/pcm_level" tests/windows/pcm_level.cpp &&
+  g++ -std=c++17 -O2 -o "$WORK/checks/frame_rate" tests/windows/frame_rate.cpp -lXdamage -lX11 ||
+  { fail "host check tools build"; exit 1; }
 winflags="-std=c++17 -O2 -ffp-contract=off -I. -static -static-libgcc -static-libstdc++"
 # shellcheck disable=SC2086
 x86_64-w64-mingw32-g++ $winflags tests/windows/rand_check.cpp render/star_random.cpp -o "$WORK/checks/rand_check.exe" &&
   x86_64-w64-mingw32-g++ $winflags tests/windows/waveout_probe.cpp -lwinmm -o "$WORK/checks/waveout_probe.exe" &&
   x86_64-w64-mingw32-g++ $winflags tests/windows/vsync_check.cpp platform/windows/pacing.cpp \
-    platform/windows/wgl_extensions.cpp -lopengl32 -lgdi32 -luser32 -o "$WORK/checks/vsync_check.exe" ||
+    platform/windows/wgl_extensions.cpp -lopengl32 -lgdi32 -luser32 -lwinmm -o "$WORK/checks/vsync_check.exe" ||
   { fail "Windows check programs build"; exit 1; }
 IMAGE_CHECK="$WORK/checks/image_check"
 PCM_LEVEL="$WORK/checks/pcm_level"
+FRAME_RATE="$WORK/checks/frame_rate"
 
 # ---- virtual X server and wine prefix ----------------------------------------------------------
 exec 3>"$WORK/display"
@@ -405,10 +410,19 @@ if start_textro silent; then
   if grep -q "Error loading song" "$WORK/silent.out"; then fail "silent run printed: $(cat "$WORK/silent.out")"; fi
 fi
 
-# ---- run 3: closing the window -------------------------------------------------------------------
+# ---- run 3: frame pacing, closing the window -----------------------------------------------------
+# Wine accepts the swap interval but its swaps do not wait: after its first 60 swaps SwapBuffers
+# notices and waits for the display's refresh (60 Hz here) itself. The window's repaints are
+# counted over three seconds; a busy machine may draw fewer frames, never more.
 # Alt+F4 is not recorded as a key: DefWindowProc turns it into WM_CLOSE, which posts WM_QUIT (0).
 if start_textro close; then
   sleep 2
+  fps="$("$FRAME_RATE" "$WID" 3)"
+  if holds "$fps" "<=" 70 && holds "$fps" ">=" 20; then
+    pass "textro.exe is paced: $fps frames per second"
+  else
+    fail "textro.exe shows $fps frames per second, expected about 60"
+  fi
   press alt F4
   rc="$(wait_exit close 20)"
   [ "$rc" = 0 ] && pass "Alt+F4 closes the window: exit code 0 (the wParam of WM_QUIT)" ||

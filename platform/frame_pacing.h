@@ -1,0 +1,56 @@
+// Frame pacing shared by the Linux and Windows layers. Every animation step is tied to a shown
+// frame, so where the display does not hold buffer swaps back, SwapBuffers waits out the rest of
+// the refresh period itself. Plain arithmetic on a monotonic clock in nanoseconds; the layers
+// bring the clock and the sleep.
+#pragma once
+
+#include <cstdint>
+
+// Swaps with vertical sync looked at before deciding whether they really wait.
+const int SWAPS_CHECKED = 60;
+
+// The rhythm of paced frames.
+struct FrameRhythm {
+    bool started = false;  // `next` is set
+    int64_t next = 0;      // when the next frame may be shown
+};
+
+// Watch over the first swaps made with vertical sync.
+struct SwapWaitCheck {
+    int swaps = -1;     // swaps seen since the first; -1: none seen yet
+    int64_t first = 0;  // time of the first
+};
+
+// The refresh period for a rate in frames per second; 60 when unknown or implausible.
+inline int64_t refresh_period(int rate) {
+    if (rate < 20 || rate > 1000) rate = 60;
+    return 1000000000LL / rate;
+}
+
+// How long to wait before showing the frame that is ready at `now` (0: show it at once), and the
+// rhythm moved on by one period. The first frame, or one far behind (a pause, a slow frame),
+// starts the rhythm afresh instead of hurrying to catch up.
+inline int64_t frame_wait(FrameRhythm& rhythm, int64_t now, int64_t period) {
+    if (!rhythm.started || now - rhythm.next > period * 4) {
+        rhythm.started = true;
+        rhythm.next = now + period;
+        return 0;
+    }
+    const int64_t wait = rhythm.next > now ? rhythm.next - now : 0;
+    rhythm.next += period;
+    return wait;
+}
+
+// Some drivers accept a swap interval and still do not wait. Fed the time after each swap made
+// with vertical sync: true once, at the last swap checked, when the swaps came at more than
+// twice the refresh rate; false before and after.
+inline bool swaps_do_not_wait(SwapWaitCheck& check, int64_t now, int64_t period) {
+    if (check.swaps >= SWAPS_CHECKED) return false;
+    if (check.swaps < 0) {
+        check.swaps = 0;
+        check.first = now;
+        return false;
+    }
+    if (++check.swaps < SWAPS_CHECKED) return false;
+    return now - check.first < period * SWAPS_CHECKED / 2;
+}
