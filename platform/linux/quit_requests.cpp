@@ -12,14 +12,14 @@ namespace {
 volatile sig_atomic_t signalPending = 0;
 volatile sig_atomic_t windowExists = 0;
 
-void on_quit_signal(int signal) {
+void on_quit_signal(int number) {
     if (!windowExists || signalPending) {
         // Nothing to close, or the program has not looked since the last signal: end it now.
         struct sigaction fallback {};
         fallback.sa_handler = SIG_DFL;
         sigemptyset(&fallback.sa_mask);
-        sigaction(signal, &fallback, nullptr);
-        raise(signal);
+        sigaction(number, &fallback, nullptr);
+        raise(number);
         return;
     }
     signalPending = 1;
