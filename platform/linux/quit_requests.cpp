@@ -6,6 +6,8 @@
 #include <SDL2/SDL.h>
 #include <signal.h>
 
+#include <initializer_list>
+
 namespace {
 
 // Written by the handler, which may run on any thread: only lock-free sig_atomic_t flags.
@@ -43,8 +45,14 @@ void quit_requests_watch_signals() {
     action.sa_handler = on_quit_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // A signal the program handles itself (a tool built around the intro), or one it was started
+    // ignoring (nohup, a background job), is left as it is.
+    for (int number : {SIGINT, SIGTERM}) {
+        struct sigaction current {};
+        if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+            (current.sa_flags & SA_SIGINFO) == 0)
+            sigaction(number, &action, nullptr);
+    }
 }
 
 void quit_requests_window_exists(bool exists) { windowExists = exists ? 1 : 0; }

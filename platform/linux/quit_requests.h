@@ -6,9 +6,10 @@
 // last window closes. Called before any SDL subsystem starts, whichever starts first.
 void quit_requests_configure_sdl();
 
-// Installs the SIGINT and SIGTERM handlers (once). While a window exists a signal only raises a
-// flag for the message pump; with no window, or when the previous signal has not been taken yet,
-// the signal ends the process as it would without a handler.
+// Installs the SIGINT and SIGTERM handlers (once), for each signal whose disposition is still the
+// default. While a window exists a signal only raises a flag for the message pump; with no
+// window, or when the previous signal has not been taken yet, the signal ends the process as it
+// would without a handler.
 void quit_requests_watch_signals();
 
 // Tells the handlers whether a window exists that a signal can close.
