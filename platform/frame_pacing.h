@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-// Swaps with vertical sync looked at before deciding whether they really wait.
+// Swaps with vertical sync looked at together to decide whether they really wait.
 const int SWAPS_CHECKED = 60;
 
 // The rhythm of paced frames.
@@ -15,10 +15,11 @@ struct FrameRhythm {
     int64_t next = 0;      // when the next frame may be shown
 };
 
-// Watch over the first swaps made with vertical sync.
+// Watch over the swaps made with vertical sync, in blocks of SWAPS_CHECKED.
 struct SwapWaitCheck {
-    int swaps = -1;     // swaps seen since the first; -1: none seen yet
-    int64_t first = 0;  // time of the first
+    int swaps = -1;         // swaps in the current block; -1: none seen yet
+    int64_t first = 0;      // time of the swap the block counts from
+    bool decided = false;   // the swaps were found not to wait
 };
 
 // The refresh period for a rate in frames per second; 60 when unknown or implausible.
@@ -42,15 +43,21 @@ inline int64_t frame_wait(FrameRhythm& rhythm, int64_t now, int64_t period) {
 }
 
 // Some drivers accept a swap interval and still do not wait. Fed the time after each swap made
-// with vertical sync: true once, at the last swap checked, when the swaps came at more than
-// twice the refresh rate; false before and after.
+// with vertical sync: true once, at the end of the first block of swaps that came faster than
+// 4/3 of the refresh rate, and false before and after. Every block counts, not only the first:
+// the first frames of a program can be slow for reasons of their own (textures, a busy machine)
+// and would hide swaps that do not wait. A display a little faster than the rate reported
+// (75 Hz taken for 60) is not mistaken for one.
 inline bool swaps_do_not_wait(SwapWaitCheck& check, int64_t now, int64_t period) {
-    if (check.swaps >= SWAPS_CHECKED) return false;
+    if (check.decided) return false;
     if (check.swaps < 0) {
         check.swaps = 0;
         check.first = now;
         return false;
     }
     if (++check.swaps < SWAPS_CHECKED) return false;
-    return now - check.first < period * SWAPS_CHECKED / 2;
+    check.decided = now - check.first < period * SWAPS_CHECKED * 3 / 4;
+    check.swaps = 0;
+    check.first = now;
+    return check.decided;
 }

@@ -61,7 +61,7 @@ void wait_for_next_frame(SDL_Window* window) {
     if (wait > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
 }
 
-// Swaps with vertical sync that come at more than twice the refresh rate turn own pacing on.
+// Swaps with vertical sync that come well faster than the refresh rate turn own pacing on.
 void check_vsync_works(SDL_Window* window) {
     if (swaps_do_not_wait(pacing().check, now_ns(), display_period(window))) seam_set_vsync(false);
 }

@@ -32,26 +32,32 @@ TEST(FramePacing, FramesWaitForTheirTurnAndAFarBehindFrameStartsAfresh) {
     for (const Step& s : steps) EXPECT_EQ(frame_wait(rhythm, s.now, P), s.wait) << s.what;
 }
 
-TEST(FramePacing, SwapsThatDoNotWaitAreNoticedOnceAfterSixtySwaps) {
+TEST(FramePacing, SwapsThatDoNotWaitAreNoticedOnceAtTheEndOfAFastBlock) {
     struct Case {
         const char* what;
-        int64_t spacing;  // between swaps
-        bool noticed;
+        int64_t slowSpacing;  // between the first swaps
+        int slowSwaps;        // how many of them
+        int64_t spacing;      // between the swaps after them
+        int noticedAt;        // swap at which they are found not to wait; -1: never
     };
     const Case cases[] = {
-        {"swaps at the refresh rate", P, false},
-        {"swaps a little faster (a 75 Hz display taken for 60)", P * 4 / 5, false},
-        {"swaps at once", 1000000, true},
+        {"swaps at the refresh rate", P, 0, P, -1},
+        {"swaps a little faster (a 75 Hz display taken for 60)", P, 0, P * 4 / 5, -1},
+        {"swaps at once", P, 0, 1000000, SWAPS_CHECKED},
+        {"swaps at once after a slow start", 3 * P, 90, 1000000, 3 * SWAPS_CHECKED},
     };
     for (const Case& c : cases) {
         SwapWaitCheck check;
         int noticedAt = -1;
-        for (int swap = 0; swap <= 2 * SWAPS_CHECKED; swap++)
-            if (swaps_do_not_wait(check, swap * c.spacing, P)) {
+        int64_t now = 0;
+        for (int swap = 0; swap <= 4 * SWAPS_CHECKED; swap++) {
+            if (swaps_do_not_wait(check, now, P)) {
                 EXPECT_EQ(noticedAt, -1) << c.what << ": noticed twice";
                 noticedAt = swap;
             }
-        EXPECT_EQ(noticedAt, c.noticed ? SWAPS_CHECKED : -1) << c.what;
+            now += swap < c.slowSwaps ? c.slowSpacing : c.spacing;
+        }
+        EXPECT_EQ(noticedAt, c.noticedAt) << c.what;
     }
 }
 

@@ -411,14 +411,15 @@ if start_textro silent; then
 fi
 
 # ---- run 3: frame pacing, closing the window -----------------------------------------------------
-# Wine accepts the swap interval but its swaps do not wait: after its first 60 swaps SwapBuffers
-# notices and waits for the display's refresh (60 Hz here) itself. The window's repaints are
-# counted over three seconds; a busy machine may draw fewer frames, never more.
+# Wine accepts the swap interval but its swaps do not wait: once 60 swaps in a row come faster
+# than 4/3 of the display's refresh (60 Hz here), SwapBuffers waits for the refresh itself. The
+# window's repaints are counted over three seconds: at most 80 a second (unpaced, llvmpipe would
+# draw 110 to 150 on an idle machine); a busy machine may draw fewer.
 # Alt+F4 is not recorded as a key: DefWindowProc turns it into WM_CLOSE, which posts WM_QUIT (0).
 if start_textro close; then
   sleep 2
   fps="$("$FRAME_RATE" "$WID" 3)"
-  if holds "$fps" "<=" 70 && holds "$fps" ">=" 20; then
+  if holds "$fps" "<=" 80 && holds "$fps" ">=" 5; then
     pass "textro.exe is paced: $fps frames per second"
   else
     fail "textro.exe shows $fps frames per second, expected about 60"
