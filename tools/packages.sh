@@ -22,4 +22,4 @@ INTRO_PACKAGES="cmake make g++ pkg-config libsdl2-dev libgl-dev libglu1-mesa-dev
 # Everything the tests and the Windows build use on top.
 TEST_PACKAGES="$INTRO_PACKAGES libgtest-dev clang libclang-rt-14-dev xdotool x11-utils imagemagick
   libsndfile1-dev pulseaudio pulseaudio-utils g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-  wine wine64 x11-apps"
+  wine wine64 x11-apps python3"
