@@ -12,6 +12,11 @@
 #endif
 #include <windows.h>
 #include <mmsystem.h>
+// The intro's SwapBuffers: the system's swap, then, where the driver's swaps do not wait for the
+// display, a wait for its next refresh (platform/windows/pacing.cpp), as the Linux layer's
+// SwapBuffers does.
+BOOL pacedSwapBuffers(HDC dc);
+#define SwapBuffers pacedSwapBuffers
 #else
 #include "platform/linux/win32_subset.h"
 #endif

@@ -25,3 +25,6 @@ CAPTURE_PACKAGES="libavcodec-dev libavformat-dev libavutil-dev libswscale-dev li
 TEST_PACKAGES="$INTRO_PACKAGES $CAPTURE_PACKAGES libgtest-dev clang libclang-rt-14-dev xdotool x11-utils imagemagick
   libsndfile1-dev libsamplerate0-dev pulseaudio pulseaudio-utils g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   wine wine64 x11-apps python3"
+# Keyboard layouts for the key tests under a Russian layout; the DAMAGE extension's library for
+# counting the frames of textro.exe under wine.
+TEST_PACKAGES="$TEST_PACKAGES x11-xkb-utils libxdamage-dev"

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/frame_pacing.h"
 #include "platform/linux/fault_injection.h"
 #include "platform/linux/platform_state.h"
 #include "platform/linux/test_seam.h"
@@ -30,11 +31,9 @@ PlatformWindow* window_of(HDC dc) {
 }
 
 struct Pacing {
-    bool swapIntervalAsked = false;                   // vsync asked for once per process
-    std::chrono::steady_clock::time_point next;       // when the next frame may be shown
-    bool started = false;                             // `next` is set
-    std::chrono::steady_clock::time_point checkStart; // start of the vsync check
-    int checkedSwaps = -1;                            // swaps seen by the vsync check; -1: not begun
+    bool swapIntervalAsked = false;  // vsync asked for once per process
+    FrameRhythm rhythm;              // of frames paced here
+    SwapWaitCheck check;             // whether vsync swaps really wait
 };
 
 Pacing& pacing() {
@@ -42,46 +41,29 @@ Pacing& pacing() {
     return p;
 }
 
-// Frames per second of the window's display; 60 when unknown or implausible.
-int refresh_rate(SDL_Window* window) {
+int64_t now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Refresh period of the window's display.
+int64_t display_period(SDL_Window* window) {
     int rate = 0;
     SDL_DisplayMode mode;
     int display = SDL_GetWindowDisplayIndex(window);
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0) rate = mode.refresh_rate;
-    return rate < 20 || rate > 1000 ? 60 : rate;
+    return refresh_period(rate);
 }
 
-// Without vertical sync, frames are held back to the display's refresh rate, because every
-// animation step is tied to one drawn frame.
+// Without vertical sync, frames are held back to the display's refresh rate.
 void wait_for_next_frame(SDL_Window* window) {
-    const auto period = std::chrono::nanoseconds(1000000000LL / refresh_rate(window));
-    Pacing& p = pacing();
-    auto now = std::chrono::steady_clock::now();
-    if (!p.started || now - p.next > period * 4) {
-        // First frame, or far behind (a pause, a slow frame): start the rhythm afresh.
-        p.started = true;
-        p.next = now + period;
-        return;
-    }
-    if (p.next > now) std::this_thread::sleep_until(p.next);
-    p.next += period;
+    const int64_t wait = frame_wait(pacing().rhythm, now_ns(), display_period(window));
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
 }
 
-// Some drivers accept a swap interval and still do not wait: over the first 60 swaps with
-// vertical sync, frames coming at more than twice the refresh rate turn own pacing on.
+// Swaps with vertical sync that come well faster than the refresh rate turn own pacing on.
 void check_vsync_works(SDL_Window* window) {
-    const int swapsToCheck = 60;
-    Pacing& p = pacing();
-    if (p.checkedSwaps >= swapsToCheck) return;
-    auto now = std::chrono::steady_clock::now();
-    if (p.checkedSwaps < 0) {
-        p.checkedSwaps = 0;
-        p.checkStart = now;
-        return;
-    }
-    if (++p.checkedSwaps < swapsToCheck) return;
-    const auto expected = std::chrono::nanoseconds(1000000000LL / refresh_rate(window)) * swapsToCheck;
-    if (now - p.checkStart < expected / 2) seam_set_vsync(false);
+    if (swaps_do_not_wait(pacing().check, now_ns(), display_period(window))) seam_set_vsync(false);
 }
 
 }  // namespace

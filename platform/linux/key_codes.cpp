@@ -3,8 +3,18 @@
 
 #include "platform/win32.h"
 
-int virtual_key_for(const SDL_Keysym& key) {
-    SDL_Keycode k = key.sym;
+namespace {
+
+// The letter or digit printed on the physical key in the US layout, or 0.
+int letter_or_digit_at(SDL_Scancode s) {
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return static_cast<int>('A' + (s - SDL_SCANCODE_A));
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return static_cast<int>('1' + (s - SDL_SCANCODE_1));
+    if (s == SDL_SCANCODE_0) return '0';
+    return 0;
+}
+
+// The virtual key the layout's keysym names, or 0.
+int virtual_key_of_keysym(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<int>('A' + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9) return static_cast<int>('0' + (k - SDLK_0));
     if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + (k - SDLK_F1);
@@ -56,6 +66,16 @@ int virtual_key_for(const SDL_Keysym& key) {
         case SDLK_QUOTE: return VK_OEM_7;
         default: return 0;
     }
+}
+
+}  // namespace
+
+int virtual_key_for(const SDL_Keysym& key) {
+    // Windows names letter and digit keys A..Z and 0..9 under every layout. Where the layout's
+    // keysym names no virtual key (a Cyrillic letter, or AZERTY's "&" on the 1 key) the
+    // physical key does.
+    int vk = virtual_key_of_keysym(key.sym);
+    return vk != 0 ? vk : letter_or_digit_at(key.scancode);
 }
 
 int character_for(int vk, bool shift, bool control, bool capsLock) {

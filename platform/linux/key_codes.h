@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-// The virtual-key code (1..254) for an SDL key, or 0 for a key that has none.
+// The virtual-key code (1..254) for an SDL key, or 0 for a key that has none. Letters and digits
+// come from the physical key when the layout's keysym names no virtual key.
 int virtual_key_for(const SDL_Keysym& key);
 
 // The character Windows' TranslateMessage makes of a key-down of `vk` with the given modifier

@@ -10,6 +10,7 @@
 #include "platform/linux/key_codes.h"
 #include "platform/linux/keyboard_events.h"
 #include "platform/linux/platform_state.h"
+#include "platform/linux/quit_requests.h"
 #include "platform/linux/test_seam.h"
 
 namespace {
@@ -67,9 +68,10 @@ void send_window_event(const SDL_WindowEvent& e) {
 }
 
 // Takes what SDL has gathered, sends window-state changes, queues keyboard input, and adds the
-// scripted input of the test seam that is due.
+// scripted input of the test seam that is due. SIGINT and SIGTERM close the main window.
 void pump() {
     MessageQueue& q = queue();
+    if (quit_requests_take_signal() && main_window() != nullptr) platform_send(main_window(), WM_CLOSE, 0, 0);
     std::vector<MSG> scripted;
     bool closeDue = false;
     seam_take_due(scripted, closeDue);

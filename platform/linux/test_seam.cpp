@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@ struct SeamSettings {
     bool noPace = false;                // no vsync, no waiting
     bool noBox = false;                 // no dialogs
     std::string outDir = ".";           // where screenshots go
+    std::string timesPath;              // where frame times go; empty: nowhere
 };
 
 struct SeamState {
@@ -36,6 +38,7 @@ struct SeamState {
     void (*beforeSwapHook)(int, int, int) = nullptr;  // reader of each frame before its swap
     void (*messageHook)(const MSG*) = nullptr;// test observer of messages
     std::vector<BoxRecord> boxes;             // message boxes shown
+    std::FILE* times = nullptr;               // open frame-time file
 };
 
 SeamState& seam() {
@@ -97,6 +100,8 @@ bool parse_settings(const char* text, SeamSettings& out, std::string& error) {
             out.noBox = true;
         } else if (name == "out" && !value.empty()) {
             out.outDir = value;
+        } else if (name == "times" && !value.empty()) {
+            out.timesPath = value;
         } else if (name == "close") {
             long frame = 0;
             ok = parse_number(value, 0, 100000000, frame);
@@ -225,6 +230,16 @@ void seam_before_swap(int width, int height) {
 
 void seam_after_swap() {
     seam().framesShown++;
+    SeamState& state = seam();
+    if (!settings().timesPath.empty()) {
+        if (state.times == nullptr) state.times = std::fopen(settings().timesPath.c_str(), "w");
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        if (state.times != nullptr) {
+            std::fprintf(state.times, "%d %lld\n", state.framesShown,
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+            std::fflush(state.times);  // readable while the intro runs
+        }
+    }
     if (seam().swapHook != nullptr) seam().swapHook(seam().framesShown);
 }
 

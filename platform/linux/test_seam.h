@@ -10,6 +10,7 @@
 //   nopace                      no vertical sync and no waiting in SwapBuffers
 //   nobox                       message boxes go to standard error only
 //   out=DIR                     folder for screenshots (default: the current folder)
+//   times=PATH                  write "frame microseconds" (steady clock) after every swap to PATH
 // A frame is counted at each SwapBuffers.
 #pragma once
 

@@ -1,16 +1,25 @@
 // Win32 wave-out over SDL2 audio: one device, one looping header played from SDL's
 // callback, the play position as a 32-bit count of the bytes the callback has consumed.
+//
+// Closing an SDL device waits for its audio thread to finish a buffer (about a quarter of a
+// second with 4096-frame buffers), which would freeze the window thread on M and on exit. So
+// waveOutClose only pauses the device and keeps it; the next waveOutOpen of the same format
+// takes it back at once. A kept device plays SDL's silence and never calls back; it is really
+// closed when the process ends, after the window has gone.
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "platform/linux/quit_requests.h"
 #include "platform/linux/waveout_test.h"
 #include "platform/win32.h"
 
 struct PlatformWaveOut {
     SDL_AudioDeviceID device;        // open SDL device
+    WAVEFORMATEX format;             // format it was opened with, to match a later open
     WAVEHDR* header;                 // header being played, or null; guarded by the device lock
     uint32_t offset;                 // next byte of the header's data to play
     uint32_t plays_left;             // passes of a looping header still to play; 0 = for ever
@@ -21,6 +30,7 @@ struct PlatformWaveOut {
 namespace {
 
 std::atomic<uint32_t> initial_position{0};
+PlatformWaveOut* kept_device = nullptr;  // closed by the application, still open in SDL
 
 // The header is done: mark it and let the callback fill silence from now on.
 void finish_header(PlatformWaveOut* w) {
@@ -66,27 +76,25 @@ bool valid_format(const WAVEFORMATEX* f) {
     return f->nBlockAlign == f->nChannels * f->wBitsPerSample / 8;
 }
 
-}  // namespace
+bool same_format(const WAVEFORMATEX& a, const WAVEFORMATEX& b) {
+    return a.nChannels == b.nChannels && a.nSamplesPerSec == b.nSamplesPerSec &&
+           a.wBitsPerSample == b.wBitsPerSample;
+}
 
-void waveout_set_initial_position(uint32_t bytes) { initial_position = bytes; }
-
-MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format, uintptr_t,
-                     uintptr_t, DWORD flags) {
-    if (device == nullptr) return MMSYSERR_INVALPARAM;
-    *device = nullptr;
-    if (deviceId != WAVE_MAPPER && deviceId != 0) return MMSYSERR_BADDEVICEID;
-    if (flags != CALLBACK_NULL || !valid_format(format)) return MMSYSERR_INVALPARAM;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return MMSYSERR_BADDEVICEID;
-
+// A new SDL device for the format, paused; null when SDL cannot open one.
+PlatformWaveOut* open_sdl_device(const WAVEFORMATEX* format) {
+    quit_requests_configure_sdl();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     PlatformWaveOut* w = new (std::nothrow) PlatformWaveOut;
     if (w == nullptr) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return MMSYSERR_ERROR;
+        return nullptr;
     }
+    w->format = *format;
     w->header = nullptr;
     w->offset = 0;
     w->plays_left = 0;
-    w->position = initial_position.load();
+    w->position = 0;
     w->silence = format->wBitsPerSample == 8 ? 0x80 : 0;
 
     SDL_AudioSpec want;
@@ -105,8 +113,50 @@ MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format
     if (w->device == 0) {
         delete w;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return MMSYSERR_BADDEVICEID;
+        return nullptr;
     }
+    return w;
+}
+
+// Really closes the SDL device; waits for SDL's audio thread.
+void close_sdl_device(PlatformWaveOut* w) {
+    SDL_CloseAudioDevice(w->device);
+    delete w;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+}  // namespace
+
+void waveout_set_initial_position(uint32_t bytes) { initial_position = bytes; }
+
+void waveout_close_kept_device() {
+    if (kept_device == nullptr) return;
+    close_sdl_device(kept_device);
+    kept_device = nullptr;
+}
+
+MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format, uintptr_t,
+                     uintptr_t, DWORD flags) {
+    if (device == nullptr) return MMSYSERR_INVALPARAM;
+    *device = nullptr;
+    if (deviceId != WAVE_MAPPER && deviceId != 0) return MMSYSERR_BADDEVICEID;
+    if (flags != CALLBACK_NULL || !valid_format(format)) return MMSYSERR_INVALPARAM;
+
+    PlatformWaveOut* w = nullptr;
+    if (kept_device != nullptr && same_format(kept_device->format, *format)) {
+        w = kept_device;
+        kept_device = nullptr;
+    } else {
+        w = open_sdl_device(format);
+        if (w == nullptr) return MMSYSERR_BADDEVICEID;
+    }
+    // Paused, so SDL does not call back; the lock orders these writes before the first call.
+    SDL_LockAudioDevice(w->device);
+    w->header = nullptr;
+    w->offset = 0;
+    w->plays_left = 0;
+    w->position = initial_position.load();
+    SDL_UnlockAudioDevice(w->device);
     SDL_PauseAudioDevice(w->device, 0);
     *device = w;
     return MMSYSERR_NOERROR;
@@ -178,8 +228,17 @@ MMRESULT waveOutUnprepareHeader(HWAVEOUT device, LPWAVEHDR header, UINT size) {
 
 MMRESULT waveOutClose(HWAVEOUT device) {
     if (device == nullptr) return MMSYSERR_INVALHANDLE;
-    SDL_CloseAudioDevice(device->device);  // joins SDL's audio thread
-    delete device;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // From here on the callback never touches the application's buffer again.
+    SDL_LockAudioDevice(device->device);
+    finish_header(device);
+    SDL_UnlockAudioDevice(device->device);
+    SDL_PauseAudioDevice(device->device, 1);
+    if (kept_device == nullptr) {
+        static bool closeAtExit = std::atexit(waveout_close_kept_device) == 0;
+        (void)closeAtExit;
+        kept_device = device;
+    } else {
+        close_sdl_device(device);  // one kept device is enough for the next open
+    }
     return MMSYSERR_NOERROR;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/linux/fault_injection.h"
 #include "platform/linux/platform_state.h"
+#include "platform/linux/quit_requests.h"
 #include "platform/linux/test_seam.h"
 
 namespace {
@@ -57,10 +58,7 @@ bool platform_video_ready() {
     static bool ready = false;
     if (tried) return ready;
     tried = true;
-    // Ctrl+C must end the process as it does a Windows program, not become an SDL quit event;
-    // closing the window is reported per window, never as a quit of the whole program.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    quit_requests_configure_sdl();
     // SDL keeps the screen saver off while the window exists, as the window procedure does on
     // Windows by refusing SC_SCREENSAVE and SC_MONITORPOWER.
     // Only a real display: without one SDL would fall back to an invisible off-screen window
@@ -146,6 +144,8 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD, int x, int y,
     PlatformWindow* w = new PlatformWindow{sdl, SDL_GetWindowID(sdl), c->fields.lpfnWndProc, c->name, {nullptr, 0, 0}, false};
     w->dc.window = w;
     platform_windows().push_back(w);
+    quit_requests_watch_signals();
+    quit_requests_window_exists(true);
     // Windows sends the first WM_SIZE from inside CreateWindowEx, before any rendering context.
     int clientWidth = 0, clientHeight = 0;
     SDL_GetWindowSize(sdl, &clientWidth, &clientHeight);
@@ -160,6 +160,7 @@ BOOL DestroyWindow(HWND window) {
     platform_send(w, WM_DESTROY, 0, 0);
     std::vector<PlatformWindow*>& list = platform_windows();
     list.erase(std::find(list.begin(), list.end(), w));
+    quit_requests_window_exists(!list.empty());
     platform_forget_messages(w);
     SDL_DestroyWindow(w->sdl);
     delete w;

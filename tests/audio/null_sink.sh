@@ -39,25 +39,32 @@ run_intro() {
 # M at frame 120 stops the song, M at frame 180 loads and starts it again; close at frame 420.
 M_M_KEYS="keys=120:down:77,121:up:77,180:down:77,181:up:77;close=420;nobox"
 
-# Exact, without the server: the disk driver starts its file anew at each open, so after M, M
-# the file holds what the second start handed the device.
+# Exact, without the server: on SDL's disk driver the device's file holds the song until the
+# first M, the silence while the music is off (a stopped stream keeps its device open), and from
+# the second M what the new start handed the device.
 disk_restart_exact() {
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/disk.raw" run_intro "$M_M_KEYS" "$WORK/disk.log" ||
         return 1
-    opens=$(grep -c "Writing to file" "$WORK/disk.log")
-    [ "$opens" -eq 2 ] || { echo "null_sink: the device was opened $opens times for M, M, not 2"; return 1; }
     python3 - "$WORK/song.raw" "$WORK/disk.raw" <<'PY'
 import sys
-def from_first_sound(data):
-    for i in range(0, len(data) - 3, 4):
+GAP = 4 * 44100 // 2  # bytes: half a second of silence, only the music switched off makes it
+def first_sound(data, start=0):
+    for i in range(start, len(data) - 3, 4):
         if data[i:i + 4] != b"\0\0\0\0":
-            return data[i:]
-    return b""
-song = from_first_sound(open(sys.argv[1], 'rb').read())
+            return i
+    return -1
+song = open(sys.argv[1], 'rb').read()
+song = song[first_sound(song):]
 try:
-    device = from_first_sound(open(sys.argv[2], 'rb').read())
+    recorded = open(sys.argv[2], 'rb').read()
 except OSError:
     sys.exit("null_sink: disk, M, M: the intro wrote no audio")
+played = first_sound(recorded)
+gap = recorded.find(b"\0" * GAP, played) if played >= 0 else -1
+restart = first_sound(recorded, (gap + 3) // 4 * 4) if gap >= 0 else -1
+if restart < 0:
+    sys.exit("null_sink: disk, M, M: no sound, then silence, then sound again")
+device = recorded[restart:]
 n = min(len(device), len(song)) // 4 * 4
 if n < 4 * 44100 * 2:
     sys.exit("null_sink: disk, M, M: only %.2f s of sound after the restart" % (n / 4 / 44100))

@@ -1,6 +1,7 @@
 // The output stream on SDL audio devices: no device, SDL's dummy and disk drivers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "audio/stream.h"
 #include "platform/linux/waveout_test.h"
+#include "platform/win32.h"
 #include "tests/audio/test_songs.h"
 
 namespace {
@@ -20,7 +22,10 @@ void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 
 class StreamDeviceTest : public ::testing::Test {
 protected:
+    // A closed wave-out keeps its SDL device for the next open; closing it for real lets each
+    // test choose SDL's audio driver afresh.
     void SetUp() override {
+        waveout_close_kept_device();
         test_songs::install_callbacks();
         waveout_set_initial_position(0);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -28,6 +33,7 @@ protected:
     }
     void TearDown() override {
         stop_song(&song);
+        waveout_close_kept_device();
         waveout_set_initial_position(0);
     }
     Song song;
@@ -97,6 +103,7 @@ TEST_F(StreamDeviceTest, DiskDeviceAcrossCountWrapMatchesOfflineRender) {
     ASSERT_TRUE(start_song(&song));
     sleep_ms(4500);
     ASSERT_TRUE(stop_song(&song));
+    waveout_close_kept_device();  // the disk driver completes its file
     unsetenv("SDL_DISKAUDIOFILE");
 
     std::vector<int16_t> recorded = read_raw(path);
@@ -117,6 +124,57 @@ TEST_F(StreamDeviceTest, DiskDeviceAcrossCountWrapMatchesOfflineRender) {
     ASSERT_NE(offline[0], 0);
     for (size_t i = 0; i < 2 * compare_frames; ++i)
         ASSERT_EQ(recorded[first + i], offline[i]) << "sample " << i << " (frame " << i / 2 << ")";
+}
+
+// waveOutClose keeps the SDL device for the next open. After the close the buffer is never read
+// again, only silence follows, and an open right after it plays the next buffer from a count of
+// 0 on the same device: a second device would have started the disk driver's file afresh.
+TEST_F(StreamDeviceTest, WaveOutCloseStopsReadingAndReopenPlaysAtOnce) {
+    const std::string path = ::testing::TempDir() + "textro_waveout_reopen.raw";
+    std::remove(path.c_str());
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 2;
+    format.nSamplesPerSec = 44100;
+    format.nAvgBytesPerSec = 44100 * 4;
+    format.nBlockAlign = 4;
+    format.wBitsPerSample = 16;
+    for (int16_t value : {int16_t(1111), int16_t(2222)}) {
+        std::vector<int16_t> ring(2 * 4410, value);
+        HWAVEOUT device = nullptr;
+        ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+        MMTIME time{};
+        time.wType = TIME_BYTES;
+        ASSERT_EQ(waveOutGetPosition(device, &time, sizeof time), MMSYSERR_NOERROR);
+        EXPECT_EQ(time.u.cb, 0u) << "value " << value;
+        WAVEHDR header{};
+        header.lpData = (LPSTR)ring.data();
+        header.dwBufferLength = (DWORD)(ring.size() * 2);
+        header.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
+        header.dwLoops = 0xFFFFFFFFu;
+        ASSERT_EQ(waveOutPrepareHeader(device, &header, sizeof header), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveOutWrite(device, &header, sizeof header), MMSYSERR_NOERROR);
+        sleep_ms(300);
+        waveOutGetPosition(device, &time, sizeof time);
+        EXPECT_GT(time.u.cb, 0u) << "value " << value;
+        EXPECT_EQ(waveOutReset(device), MMSYSERR_NOERROR);
+        EXPECT_EQ(waveOutUnprepareHeader(device, &header, sizeof header), MMSYSERR_NOERROR);
+        EXPECT_EQ(waveOutClose(device), MMSYSERR_NOERROR);
+        EXPECT_NE(header.dwFlags & WHDR_DONE, 0u);
+        std::fill(ring.begin(), ring.end(), int16_t(-1));  // would be recorded if still read
+        sleep_ms(200);
+    }
+    waveout_close_kept_device();
+    unsetenv("SDL_DISKAUDIOFILE");
+
+    std::vector<int16_t> runs;  // the recording as runs of one value
+    for (int16_t v : read_raw(path))
+        if (runs.empty() || runs.back() != v) runs.push_back(v);
+    std::remove(path.c_str());
+    if (!runs.empty() && runs.front() == 0) runs.erase(runs.begin());
+    EXPECT_EQ(runs, (std::vector<int16_t>{1111, 0, 2222, 0}));
 }
 
 // Driven by tests/audio/null_sink.sh against a real audio server with a null sink: writes the

@@ -10,8 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -31,14 +34,21 @@ struct Launch {
     std::string stderrPath;  // where the program's standard error went
 };
 
-// Starts textro with the given extra environment ("NAME=value" items) and standard error in a file.
+// Starts textro with the given extra environment ("NAME=value" items, replacing what the test
+// has of the same names) and standard error in a file.
 Launch start(const std::vector<std::string>& extraEnv) {
     Launch run;
     char path[] = "/tmp/textro-e2e-XXXXXX";
     int fd = mkstemp(path);
     run.stderrPath = path;
     std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; e++) env.push_back(*e);
+    for (char** e = environ; *e != nullptr; e++) {
+        const std::string item = *e;
+        bool replaced = false;
+        for (const std::string& extra : extraEnv)
+            replaced = replaced || item.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0;
+        if (!replaced) env.push_back(item);
+    }
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(&e[0]);
@@ -154,7 +164,64 @@ protected:
         std::string command = "xdotool " + args;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
+
+    // A key pressed as a person presses it: down, about a tenth of a second, up.
+    static void press(const std::string& keysym) {
+        xdotool("keydown " + keysym);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        xdotool("keyup " + keysym);
+    }
+
+    // Presses the key like a person until `seen` holds, at most three times: on a busy machine a
+    // frame can outlast a short press, and the main loop then never sees the key down.
+    template <class Seen>
+    static bool pressUntil(const std::string& keysym, Seen seen) {
+        for (int attempt = 0; attempt < 3; attempt++) {
+            press(keysym);
+            for (int poll = 0; poll < 20; poll++) {
+                if (seen()) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        return false;
+    }
+
+    // Pixels of the star field's magenta in the window: red and blue alike and bright, no green
+    // (the page, its text and the backdrop all have some).
+    long starPixels(Window w) {
+        XImage* image = XGetImage(display, w, 0, 0, 640, 480, AllPlanes, ZPixmap);
+        if (image == nullptr) return -1;
+        long count = 0;
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 640; x++) {
+                const unsigned long p = XGetPixel(image, x, y);
+                const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                const int low = std::min(r, b);
+                if (low >= 40 && std::abs(r - b) < 48 && g < 8) count++;
+            }
+        XDestroyImage(image);
+        return count;
+    }
 };
+
+long fileSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    return in ? static_cast<long>(in.tellg()) : -1;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string tempPath(const char* pattern) {
+    std::string path = std::string("/tmp/") + pattern + "-XXXXXX";
+    int fd = mkstemp(&path[0]);
+    if (fd >= 0) close(fd);
+    return path;
+}
 
 TEST_F(EndToEnd, OneCentredWindowWithClassTitleAndSize) {
     Launch run = start({"TEXTRO_TEST=nobox"});
@@ -193,6 +260,111 @@ TEST_F(EndToEnd, EscEndsTheIntroWithTheEscapeCode) {
     const int exitCode = finish(run, 20);
     xdotool("keyup Escape");
     EXPECT_EQ(exitCode, 27) << stderrOf(run);
+}
+
+// Ctrl+C in the terminal (SIGINT) and kill (SIGTERM) end the intro as closing its window does.
+TEST_F(EndToEnd, InterruptAndTerminateCloseTheIntroWithCodeZero) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        Launch run = start({"TEXTRO_TEST=nobox"});
+        ASSERT_GT(run.pid, 0);
+        ASSERT_NE(waitForWindow(20), 0u) << stderrOf(run);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(run.pid, signal);
+        EXPECT_EQ(finish(run, 20), 0) << stderrOf(run);
+        EXPECT_TRUE(introWindows().empty());
+    }
+}
+
+// With a Russian layout the physical S and M keys type Cyrillic letters; they must still hide the
+// stars and stop the music (SDL's disk driver records what the intro plays).
+TEST_F(EndToEnd, SAndMWorkUnderARussianLayout) {
+    ASSERT_EQ(std::system("setxkbmap ru"), 0);
+    struct UsLayoutAgain {
+        ~UsLayoutAgain() { std::system("setxkbmap us"); }
+    } restore;
+    const std::string audio = tempPath("textro-ru-audio");
+    Launch run = start({"TEXTRO_TEST=nobox", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio});
+    ASSERT_GT(run.pid, 0);
+    Window w = waitForWindow(20);
+    ASSERT_NE(w, 0u) << stderrOf(run);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+
+    const long starsBefore = starPixels(w);
+    EXPECT_GT(starsBefore, 40);
+    EXPECT_TRUE(pressUntil("Cyrillic_yeru", [&] { return starPixels(w) < 10; }))  // the S key
+        << "S under the Russian layout left the stars on (" << starPixels(w) << " star pixels)";
+
+    const long playedBeforeM = fileSize(audio);
+    const size_t quarterSecond = 4 * 44100 / 4;
+    EXPECT_TRUE(pressUntil("Cyrillic_softsign", [&] {  // the M key
+        const std::string bytes = readFile(audio);
+        return bytes.size() > quarterSecond &&
+               bytes.find_first_not_of('\0', bytes.size() - quarterSecond) == std::string::npos;
+    })) << "M under the Russian layout did not stop the music";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const long silentFrom = fileSize(audio);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    askToClose(w);
+    EXPECT_EQ(finish(run, 20), 0) << stderrOf(run);
+
+    const std::string bytes = readFile(audio);
+    std::remove(audio.c_str());
+    ASSERT_GT(playedBeforeM, 0);
+    ASSERT_GT(static_cast<long>(bytes.size()), silentFrom + 4 * 44100 / 2) << "half a second after M";
+    EXPECT_NE(bytes.find_first_not_of('\0'), std::string::npos) << "no sound before M";
+    EXPECT_LT(bytes.find_first_not_of('\0'), static_cast<size_t>(playedBeforeM)) << "no sound before M";
+    EXPECT_EQ(bytes.find_first_not_of('\0', static_cast<size_t>(silentFrom)), std::string::npos)
+        << "M under the Russian layout did not stop the music";
+}
+
+// Microseconds by which the frames that carry the music key's work come late in one run of the
+// intro paced at 60 frames a second, with M pressed after each of the frames given; -1 when the
+// run failed.
+double lateAroundMusicKeys(const std::vector<int>& presses, int lastFrame) {
+    const std::string times = tempPath("textro-frame-times");
+    std::string items = "nobox;close=" + std::to_string(lastFrame) + ";times=" + times + ";keys=";
+    for (int frame : presses)
+        items += std::to_string(frame) + ":down:77," + std::to_string(frame + 1) + ":up:77,";
+    items.pop_back();
+    Launch run = start({"TEXTRO_TEST=" + items});
+    const int exitCode = run.pid > 0 ? finish(run, 60) : -1;
+    std::map<int, double> shownAt;  // frame -> microseconds
+    std::istringstream lines(readFile(times));
+    std::remove(times.c_str());
+    int frame = 0;
+    double microseconds = 0;
+    while (lines >> frame >> microseconds) shownAt[frame] = microseconds;
+    EXPECT_EQ(exitCode, 0) << stderrOf(run);
+    if (exitCode != 0 || static_cast<int>(shownAt.size()) < lastFrame) return -1;
+    const double period = 1e6 / 60;
+    EXPECT_GT((shownAt[lastFrame] - shownAt[10]) / (lastFrame - 10), period * 0.9) << "the run was not paced";
+    // A press queued after frame F is taken before frame F+1 and acted on after it is shown, so
+    // its work delays frame F+2. What counts is how much longer that frame takes than the frames
+    // around it: on a machine busy with other work every frame may take longer than a period.
+    double late = 0;
+    for (int f : presses) {
+        std::vector<double> around;
+        for (int k = f - 10; k <= f + 12; k++)
+            if ((k < f || k > f + 3) && shownAt.count(k) && shownAt.count(k + 1)) around.push_back(shownAt[k + 1] - shownAt[k]);
+        std::nth_element(around.begin(), around.begin() + around.size() / 2, around.end());
+        const double usual = std::max(period, around[around.size() / 2]);
+        late += std::max(0.0, shownAt[f + 2] - shownAt[f + 1] - usual);
+    }
+    return late;
+}
+
+// M three times (off, on, off): stopping and starting the music must not hold the picture. The
+// frames after the three presses come late by under 150 ms in all. A machine busy with other
+// work stretches single frames now and then, so a second run may make up for the first.
+TEST_F(EndToEnd, MusicKeysDoNotHoldThePicture) {
+    double late = -1;
+    for (int attempt = 0; attempt < 2 && !(late >= 0 && late < 150000); attempt++) {
+        late = lateAroundMusicKeys({60, 120, 180}, 240);
+        std::printf("frames late by %.1f ms in all around the three M presses\n", late / 1000);
+    }
+    EXPECT_GE(late, 0);
+    EXPECT_LT(late, 150000) << "microseconds late around the three M presses";
 }
 
 TEST_F(EndToEnd, AltF4EndsTheIntro) {

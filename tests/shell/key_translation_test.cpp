@@ -66,6 +66,36 @@ TEST(KeyMessages, KeysWithoutVirtualKeyAreDropped) {
     EXPECT_FALSE(key_message_for(key_event(SDL_KEYDOWN, SDLK_UNKNOWN, KMOD_NONE, 0), msg));
 }
 
+// Windows gives letter and digit keys their US names under every layout; where the layout's
+// keysym names no virtual key, the physical key (scancode) decides.
+TEST(KeyMessages, LettersAndDigitsUnderOtherLayoutsComeFromThePhysicalKey) {
+    struct LayoutCase {
+        const char* what;
+        SDL_Keycode sym;
+        SDL_Scancode scancode;
+        int vk;  // 0: dropped
+    };
+    const LayoutCase cases[] = {
+        {"Russian S key (Cyrillic yeru)", 0x44B, SDL_SCANCODE_S, 'S'},
+        {"Russian M key (Cyrillic soft sign)", 0x44C, SDL_SCANCODE_M, 'M'},
+        {"a keysym SDL has no code for", SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_Q), SDL_SCANCODE_Q, 'Q'},
+        {"AZERTY 2 key (e acute)", 0xE9, SDL_SCANCODE_2, '2'},
+        {"AZERTY 1 key (ampersand)", SDLK_AMPERSAND, SDL_SCANCODE_1, '1'},
+        {"AZERTY 0 key (a grave)", 0xE0, SDL_SCANCODE_0, '0'},
+        {"German Z on the US Y key: the keysym wins", SDLK_z, SDL_SCANCODE_Y, 'Z'},
+        {"Russian zhe on the semicolon key", 0x436, SDL_SCANCODE_SEMICOLON, 0},
+    };
+    for (const LayoutCase& c : cases) {
+        SDL_KeyboardEvent e = key_event(SDL_KEYDOWN, c.sym, KMOD_NONE, 0);
+        e.keysym.scancode = c.scancode;
+        MSG msg{};
+        EXPECT_EQ(key_message_for(e, msg), c.vk != 0) << c.what;
+        if (c.vk != 0) {
+            EXPECT_EQ(msg.wParam, static_cast<WPARAM>(c.vk)) << c.what;
+        }
+    }
+}
+
 struct CharacterCase {
     int vk;
     bool shift, control, caps;

@@ -14,6 +14,7 @@ TEST(SeamSettings, WellFormedSettingsAreAccepted) {
         "keys=0:sysdown:115,1:sysup:0x73",
         "shots=1,90;nopace;close=300;out=/tmp",
         "nobox;close=0",
+        "times=/tmp/frame-times.txt",
     };
     for (const char* text : good) EXPECT_TRUE(seam_configure(text)) << text;
 }
@@ -24,6 +25,7 @@ TEST(SeamSettings, MistakesAreRefusedAndKeepTheOldSettings) {
         "keys=1:press:32", "keys=1:down:256", "keys=1:down:0",  "keys=-1:down:32", "keys=1:down",
         "keys=x:down:32",  "shots=0",         "shots=abc",      "shots=",          "close=",
         "close=-2",        "out=",            "frobnicate",     "nopace=1",        "keys=1:down:32,",
+        "times=",
     };
     for (const char* text : bad) {
         EXPECT_FALSE(seam_configure(text)) << text;

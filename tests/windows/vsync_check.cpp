@@ -1,6 +1,7 @@
 // Vertical sync on a real WGL context: the extension-list matching, requestVerticalSync without a
 // context, and with one: where WGL_EXT_swap_control is offered the swap interval must be 1
-// afterwards. Prints PASS/FAIL lines and the swap rate seen; exit code 0 when all passed.
+// afterwards; then swaps come at about the refresh rate, whether the driver's swaps wait or not.
+// Prints PASS/FAIL lines and the swap rates seen; exit code 0 when all passed.
 #include <chrono>
 #include <cstdio>
 
@@ -101,15 +102,25 @@ int main() {
         check(true, "requestVerticalSync returns where the extension is not offered");
     }
 
-    // The rate of swaps, for the record: about the display's refresh with vertical sync.
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 120; ++i) {
-        glClearColor(0.0f, 0.0f, (float)(i % 2), 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        SwapBuffers(dc);
+    // The first swaps show whether they wait for the display; from then on SwapBuffers holds
+    // them to its refresh rate, waiting itself where the driver does not (wine accepts the swap
+    // interval and swaps at once).
+    double rates[2] = {0, 0};
+    for (double& rate : rates) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 120; ++i) {
+            glClearColor(0.0f, 0.0f, (float)(i % 2), 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            SwapBuffers(dc);
+        }
+        rate = 120 / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("120 swaps in %.3f s (%.0f per second)\n", seconds, 120 / seconds);
+    DEVMODEA mode = {};
+    mode.dmSize = sizeof mode;
+    EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode);
+    std::printf("display refresh %lu Hz; swaps per second: %.0f over the first 120, %.0f over the next 120\n",
+                (unsigned long)mode.dmDisplayFrequency, rates[0], rates[1]);
+    check(rates[1] > 45 && rates[1] < 75, "after the first swaps SwapBuffers keeps to about 60 frames per second");
 
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(context);

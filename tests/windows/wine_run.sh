@@ -8,6 +8,8 @@
 #     exit code 27 (the wParam of the last message taken: the WM_CHAR of Esc);
 #   - textro.exe with no audio server: the device does not open, the intro runs silently and
 #     still answers its keys and exits the same way;
+#   - textro.exe paced: its window repaints at about 60 frames per second, not faster, although
+#     wine's swaps do not wait for the display;
 #   - textro.exe closed with Alt+F4: exit code 0.
 # Prints PASS/FAIL lines; exit code 0 only when everything passed. Run as root on a fresh machine
 # it installs what it needs first; after that the run is bounded to WINE_RUN_LIMIT seconds (300).
@@ -26,7 +28,7 @@ LIMIT="${WINE_RUN_LIMIT:-300}"
 if [ -z "${WINE_RUN_BOUNDED:-}" ]; then
   . tools/packages.sh
   # shellcheck disable=SC2086
-  install_missing $INTRO_PACKAGES libsndfile1-dev libsamplerate0-dev wine wine64 xdotool x11-utils x11-apps imagemagick \
+  install_missing $INTRO_PACKAGES libsndfile1-dev libsamplerate0-dev libxdamage-dev wine wine64 xdotool x11-utils x11-apps imagemagick \
     pulseaudio pulseaudio-utils g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 || exit 1
   # Incremental builds: both sides are compared as the sources stand now.
   WIN_BUILD_DIR="$BUILD" tools/windows_build.sh || { echo "FAIL: Windows build"; exit 1; }
@@ -87,16 +89,19 @@ stop_pulse() { timeout 10 pulseaudio -k >/dev/null 2>&1; }
 
 # ---- the checking tools (Linux) and the Windows check programs ----------------------------------
 g++ -std=c++17 -O2 -o "$WORK/checks/image_check" tests/windows/image_check.cpp &&
-  g++ -std=c++17 -O2 -o "$WORK/checks/pcm_level" tests/windows/pcm_level.cpp || { fail "host check tools build"; exit 1; }
+  g++ -std=c++17 -O2 -o "$WORK/checks/pcm_level" tests/windows/pcm_level.cpp &&
+  g++ -std=c++17 -O2 -o "$WORK/checks/frame_rate" tests/windows/frame_rate.cpp -lXdamage -lX11 ||
+  { fail "host check tools build"; exit 1; }
 winflags="-std=c++17 -O2 -ffp-contract=off -I. -static -static-libgcc -static-libstdc++"
 # shellcheck disable=SC2086
 x86_64-w64-mingw32-g++ $winflags tests/windows/rand_check.cpp render/star_random.cpp -o "$WORK/checks/rand_check.exe" &&
   x86_64-w64-mingw32-g++ $winflags tests/windows/waveout_probe.cpp -lwinmm -o "$WORK/checks/waveout_probe.exe" &&
   x86_64-w64-mingw32-g++ $winflags tests/windows/vsync_check.cpp platform/windows/pacing.cpp \
-    platform/windows/wgl_extensions.cpp -lopengl32 -lgdi32 -luser32 -o "$WORK/checks/vsync_check.exe" ||
+    platform/windows/wgl_extensions.cpp -lopengl32 -lgdi32 -luser32 -lwinmm -o "$WORK/checks/vsync_check.exe" ||
   { fail "Windows check programs build"; exit 1; }
 IMAGE_CHECK="$WORK/checks/image_check"
 PCM_LEVEL="$WORK/checks/pcm_level"
+FRAME_RATE="$WORK/checks/frame_rate"
 
 # ---- virtual X server and wine prefix ----------------------------------------------------------
 exec 3>"$WORK/display"
@@ -292,7 +297,8 @@ distance() { "$IMAGE_CHECK" distance "$WORK/shots/$1.rgb" "$WORK/shots/$2.rgb"; 
 
 # Mean over 16x12 cells of the largest channel difference of their mean colours (0..255). The
 # same page at rest measures about 1 (stars and the curling corner differ), the same page in the
-# other language about 4, the next page about 12, a growing or falling page 40 and more.
+# other language about 1.3 without stars (the thin page text moves little light), the next page
+# about 11, a growing or falling page 40 and more.
 SCENE_LIMIT=2.5
 
 # ---- run 1: with the null sink -----------------------------------------------------------------
@@ -329,7 +335,8 @@ if start_textro sound; then
     fail "S: $n1 star pixels before, $n2 after"
   fi
 
-  # Without the stars only the text and the curling corner change between two shots.
+  # Without the stars only the text and the curling corner change between two shots: about 1.3
+  # for the other language, under 0.3 for two shots of one page.
   press Return
   sleep 1
   shot page1-english
@@ -337,7 +344,7 @@ if start_textro sound; then
   shot page1-english-again
   d="$(distance page1-nostars page1-english)"
   same="$(distance page1-english page1-english-again)"
-  if holds "$d" ">" 1.5 && holds "$same" "<" 1; then
+  if holds "$d" ">" 0.9 && holds "$same" "<" 0.6; then
     pass "Enter switched the language (distance $d; two shots of one page: $same)"
   else
     fail "Enter: distance $d between the languages, $same between two shots of one page"
@@ -423,10 +430,20 @@ if start_textro silent; then
   if grep -q "Error loading song" "$WORK/silent.out"; then fail "silent run printed: $(cat "$WORK/silent.out")"; fi
 fi
 
-# ---- run 3: closing the window -------------------------------------------------------------------
+# ---- run 3: frame pacing, closing the window -----------------------------------------------------
+# Wine accepts the swap interval but its swaps do not wait: once 60 swaps in a row come faster
+# than 4/3 of the display's refresh (60 Hz here), SwapBuffers waits for the refresh itself. The
+# window's repaints are counted over three seconds: at most 80 a second (unpaced, llvmpipe would
+# draw 110 to 150 on an idle machine); a busy machine may draw fewer.
 # Alt+F4 is not recorded as a key: DefWindowProc turns it into WM_CLOSE, which posts WM_QUIT (0).
 if start_textro close; then
   sleep 2
+  fps="$("$FRAME_RATE" "$WID" 3)"
+  if holds "$fps" "<=" 80 && holds "$fps" ">=" 5; then
+    pass "textro.exe is paced: $fps frames per second"
+  else
+    fail "textro.exe shows $fps frames per second, expected about 60"
+  fi
   press alt F4
   rc="$(wait_exit close 20)"
   [ "$rc" = 0 ] && pass "Alt+F4 closes the window: exit code 0 (the wParam of WM_QUIT)" ||
