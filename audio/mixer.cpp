@@ -1,9 +1,11 @@
 // The software mixer: voices rendered in stretches between loop boundaries and ramp
 // ends, with 32.32 positions, linear interpolation in double and float gains.
 #include "audio/mixer.h"
+#include "audio/mixer_frames.h"
+#include "audio/mixer_kernels.h"
 
-#include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "module/song.h"
 #include "player/channel.h"
@@ -14,66 +16,10 @@ float volume_ramp_inverse = 1.0f / 128.0f;
 namespace {
 
 constexpr float ONE_OVER_255 = (float)(1.0 / 255.0);  // single-precision constant
-constexpr double FRACTION_UNIT = 1.0 / 4294967296.0;  // 2^-32
-// Adding and removing 1.5 * 2^23 leaves a float below 2^22 in magnitude rounded to an
-// integer by the processor's rounding (to nearest, ties to even), without a library call.
-constexpr float ROUNDING_SHIFT = 12582912.0f;
-static_assert(FLT_EVAL_METHOD == 0, "float and double arithmetic must round at their own width");
 constexpr int64_t MAX_FRAME_DISTANCE = 0xFFFFFFFFll;  // keeps distance << 32 in 64 bits
 // Steps of more frames than this per output frame would carry positions past 2^32 frames,
 // out of the 32.32 range; no playable pitch comes near it.
 constexpr uint32_t MAX_STEP_FRAMES = 0x00FFFFFF;
-
-// Interpolated sample value at the 32.32 position p. SAFE reads frame 0 in place of
-// frames before the start (a ping-pong loop from frame 0 can leave the position at -2^-32).
-template <bool SAFE>
-inline double sample_at(const int16_t* data, uint64_t p) {
-    int32_t i = (int32_t)(uint32_t)(p >> 32);
-    double t = (double)(uint32_t)p * FRACTION_UNIT;
-    int32_t s0, s1;
-    if (SAFE) {
-        s0 = data[i < 0 ? 0 : i];
-        s1 = data[i + 1 < 0 ? 0 : i + 1];
-    } else {
-        s0 = data[i];
-        s1 = data[i + 1];
-    }
-    return (double)s0 + t * (double)(s1 - s0);
-}
-
-// n frames at fixed gains; returns the position after them.
-template <bool BACKWARD, bool SAFE>
-uint64_t render_steady(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
-                       double gain_left, double gain_right) {
-    for (int k = 0; k < n; ++k) {
-        double x = sample_at<SAFE>(data, p);
-        dst[0] = (float)((double)dst[0] + x * gain_left);
-        dst[1] = (float)((double)dst[1] + x * gain_right);
-        dst += 2;
-        p = BACKWARD ? p - step : p + step;
-    }
-    return p;
-}
-
-// n frames with gains growing by a float step after each frame; returns the position.
-template <bool BACKWARD, bool SAFE>
-uint64_t render_ramp(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
-                     float* gain_left, float* gain_right, float step_left, float step_right) {
-    float gl = *gain_left;
-    float gr = *gain_right;
-    for (int k = 0; k < n; ++k) {
-        double x = sample_at<SAFE>(data, p);
-        dst[0] = (float)((double)dst[0] + x * (double)gl);
-        dst[1] = (float)((double)dst[1] + x * (double)gr);
-        gl += step_left;
-        gr += step_right;
-        dst += 2;
-        p = BACKWARD ? p - step : p + step;
-    }
-    *gain_left = gl;
-    *gain_right = gr;
-    return p;
-}
 
 struct StretchGains {
     bool ramp;
@@ -82,30 +28,35 @@ struct StretchGains {
     float step_left, step_right;
 };
 
-template <bool BACKWARD>
+// Renders n frames of one stretch; the bulk goes to the active path's loops.
+template <bool BACKWARD, bool ADD>
 uint64_t render_stretch(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
                         StretchGains* g) {
     // A silent voice (a note left behind after its fade) adds only zeros: advance it at once.
     // The sums keep their values; at most a -0.0 becomes +0.0, which converts the same.
-    if (!g->ramp && g->steady_left == 0.0 && g->steady_right == 0.0)
+    if (!g->ramp && g->steady_left == 0.0 && g->steady_right == 0.0) {
+        if (!ADD) std::memset(dst, 0, (size_t)n * 2 * sizeof(float));
         return BACKWARD ? p - (uint64_t)n * step : p + (uint64_t)n * step;
+    }
     // Frames before the sample start occur only right after a reflection at frame 0:
     // render those few one by one with the guarded read, the rest in the plain loop.
     int head = 0;
     while (head < n && (int32_t)(uint32_t)(p >> 32) < 0) {
         if (g->ramp)
-            p = render_ramp<BACKWARD, true>(dst, 1, data, p, step, &g->ramp_left, &g->ramp_right,
-                                            g->step_left, g->step_right);
+            p = mixer_frames::ramp_frames<BACKWARD, true, ADD>(
+                dst, 1, data, p, step, &g->ramp_left, &g->ramp_right, g->step_left, g->step_right);
         else
-            p = render_steady<BACKWARD, true>(dst, 1, data, p, step, g->steady_left, g->steady_right);
+            p = mixer_frames::steady_frames<BACKWARD, true, ADD>(dst, 1, data, p, step,
+                                                                 g->steady_left, g->steady_right);
         dst += 2;
         ++head;
     }
+    if (head == n) return p;
     if (g->ramp)
-        return render_ramp<BACKWARD, false>(dst, n - head, data, p, step, &g->ramp_left,
-                                            &g->ramp_right, g->step_left, g->step_right);
-    return render_steady<BACKWARD, false>(dst, n - head, data, p, step, g->steady_left,
-                                          g->steady_right);
+        return active_kernels->ramp[BACKWARD][ADD](dst, n - head, data, p, step, &g->ramp_left,
+                                                   &g->ramp_right, g->step_left, g->step_right);
+    return active_kernels->steady[BACKWARD][ADD](dst, n - head, data, p, step, g->steady_left,
+                                                 g->steady_right);
 }
 
 // 32.32 distance still to go before the boundary; 0 when it is reached or passed.
@@ -192,13 +143,17 @@ void reflect_pingpong(Voice* v, const Sample* s, uint64_t* p) {
     fold_into_loop(v, p, start, length, before - 1);
 }
 
-// Renders one busy voice; returns with the voice's position stored, or with the voice idle.
-void mix_voice(Voice* v, float* dst, int left) {
+// Renders one busy voice, adding into dst (ADD) or storing over it; returns with the voice's
+// position stored, or with the voice idle. Returns the frames rendered: all `left` of them
+// unless the voice ends (or has no data) before.
+template <bool ADD>
+int mix_voice(Voice* v, float* dst, const int frames) {
     const Sample* s = v->sample;
     if (s->data == nullptr && s->length != 0) {  // deliberate: frames without data are silence
         v->sample = nullptr;
-        return;
+        return 0;
     }
+    int left = frames;
     uint64_t p = ((uint64_t)(uint32_t)v->position << 32) | v->position_fraction;
     const uint64_t step = v->step > MAX_STEP_FRAMES ? (uint64_t)MAX_STEP_FRAMES << 32
                                                     : ((uint64_t)v->step << 32) | v->step_fraction;
@@ -234,8 +189,8 @@ void mix_voice(Voice* v, float* dst, int left) {
             g.steady_right = (double)((float)v->right_volume / 255.0f);
         }
         if (n > 0) {
-            p = v->direction == 2 ? render_stretch<true>(dst, n, s->data, p, step, &g)
-                                  : render_stretch<false>(dst, n, s->data, p, step, &g);
+            p = v->direction == 2 ? render_stretch<true, ADD>(dst, n, s->data, p, step, &g)
+                                  : render_stretch<false, ADD>(dst, n, s->data, p, step, &g);
         }
         if (g.ramp) {
             v->current_left = (int32_t)std::nearbyint((double)g.ramp_left * 255 * 256);
@@ -264,12 +219,13 @@ void mix_voice(Voice* v, float* dst, int left) {
             v->position = 0;
             v->position_fraction = 0;
             v->sample = nullptr;
-            return;
+            return frames - left;
         }
         if (left == 0) break;
     }
     v->position = (int32_t)(uint32_t)(p >> 32);
     v->position_fraction = (uint32_t)p;
+    return frames;
 }
 
 }  // namespace
@@ -278,21 +234,26 @@ void mix_voices(float* buffer, int frames) {
     if (frames <= 0 || buffer == nullptr) return;
     for (int i = 0; i < MIXED_VOICES; ++i) {
         Voice* v = &voices[i];
-        if (v->sample != nullptr) mix_voice(v, buffer, frames);
+        if (v->sample != nullptr) mix_voice<true>(v, buffer, frames);
+    }
+}
+
+void mix_voices_over(float* buffer, int frames) {
+    if (frames <= 0 || buffer == nullptr) return;
+    int i = 0;
+    int stored = 0;  // frames from the start the first voice stored
+    while (i < MIXED_VOICES && stored == 0) {
+        Voice* v = &voices[i++];
+        if (v->sample != nullptr) stored = mix_voice<false>(v, buffer, frames);
+    }
+    std::memset(buffer + 2 * stored, 0, (size_t)(frames - stored) * 2 * sizeof(float));
+    for (; i < MIXED_VOICES; ++i) {
+        Voice* v = &voices[i];
+        if (v->sample != nullptr) mix_voice<true>(v, buffer, frames);
     }
 }
 
 void convert_mix(int16_t* dst, const float* buffer, int frames) {
     if (frames <= 0 || dst == nullptr || buffer == nullptr) return;
-    for (int i = 0; i < 2 * frames; ++i) {
-        float x = buffer[i];
-        if (x >= 32767.0f)
-            dst[i] = 32767;
-        else if (x <= -32768.0f)
-            dst[i] = -32768;
-        else if (x == x)
-            dst[i] = (int16_t)(int32_t)((x + ROUNDING_SHIFT) - ROUNDING_SHIFT);
-        else
-            dst[i] = 0;  // NaN
-    }
+    active_kernels->convert(dst, buffer, 2 * frames);
 }
