@@ -144,13 +144,19 @@ void watched_tick(Song* song) {
 }
 
 // Where the frames go: a WAV file through libsndfile, or raw little-endian PCM on stdout.
+// Frames are gathered and written in pieces of PENDING_FRAMES: one system call per block of
+// 20 ms made writing the file cost as much as rendering a small module.
+constexpr int32_t PENDING_FRAMES = 32768;
+
 struct Sink {
     SNDFILE* wav = nullptr;
     bool raw = false;
+    std::vector<int16_t> pending;     // frames not written yet, interleaved
     std::vector<unsigned char> bytes;
 };
 
 bool open_sink(Sink* sink, const char* output) {
+    sink->pending.reserve((size_t)PENDING_FRAMES * 2 + 4096);
     if (std::strcmp(output, "-") == 0) {
         if (isatty(STDOUT_FILENO)) {
             std::fprintf(stderr, "xmrender: not writing raw PCM to a terminal\n");
@@ -172,7 +178,11 @@ bool open_sink(Sink* sink, const char* output) {
     return true;
 }
 
-bool write_frames(Sink* sink, const int16_t* pcm, int32_t frames) {
+bool flush_sink(Sink* sink) {
+    const int32_t frames = (int32_t)(sink->pending.size() / 2);
+    const int16_t* pcm = sink->pending.data();
+    sink->pending.clear();
+    if (frames == 0) return true;
     if (!sink->raw) return sf_writef_short(sink->wav, pcm, frames) == frames;
     sink->bytes.resize((size_t)frames * 4);
     for (int32_t i = 0; i < 2 * frames; ++i) {
@@ -183,9 +193,15 @@ bool write_frames(Sink* sink, const int16_t* pcm, int32_t frames) {
     return std::fwrite(sink->bytes.data(), 1, sink->bytes.size(), stdout) == sink->bytes.size();
 }
 
+bool write_frames(Sink* sink, const int16_t* pcm, int32_t frames) {
+    sink->pending.insert(sink->pending.end(), pcm, pcm + 2 * frames);
+    return sink->pending.size() < (size_t)PENDING_FRAMES * 2 || flush_sink(sink);
+}
+
 bool close_sink(Sink* sink) {
-    if (sink->raw) return std::fflush(stdout) == 0;
-    return sf_close(sink->wav) == 0;
+    const bool flushed = flush_sink(sink);
+    if (sink->raw) return std::fflush(stdout) == 0 && flushed;
+    return sf_close(sink->wav) == 0 && flushed;
 }
 
 // A bar for a known length; until the song's end, whose length is unknown, the seconds alone.
