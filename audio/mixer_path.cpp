@@ -1,6 +1,9 @@
 // The mixer's instruction-set paths: the scalar reference table, and the choice of the path
 // once at start from what the processor reports.
 #include "audio/mixer.h"
+
+#include <cstdlib>
+#include <cstring>
 #include "audio/mixer_frames.h"
 #include "audio/mixer_kernels.h"
 
@@ -79,8 +82,21 @@ bool set_mix_path(MixPath path) {
 }
 
 namespace {
-const bool path_chosen_at_start = set_mix_path(fastest_path());
+
+// TEXTRO_MIX_PATH=scalar|sse2|avx2 forces a path from the start (for comparing paths from
+// the command line, and for tools such as valgrind that lack the wider instructions); a path
+// the processor lacks leaves the fastest one.
+MixPath path_at_start() {
+    const char* wanted = std::getenv("TEXTRO_MIX_PATH");
+    for (int p = 0; wanted != nullptr && p < MIX_PATH_COUNT; ++p)
+        if (std::strcmp(wanted, mix_path_name((MixPath)p)) == 0 && processor_has((MixPath)p))
+            return (MixPath)p;
+    return fastest_path();
 }
+
+const bool path_chosen_at_start = set_mix_path(path_at_start());
+
+}  // namespace
 
 const char* mix_path_name(MixPath path) {
     static const char* const names[MIX_PATH_COUNT] = {"scalar", "sse2", "avx2"};
