@@ -85,6 +85,19 @@ uint64_t frames_to_boundary(uint64_t distance, uint64_t step) {
     return distance / step + (distance % step != 0 ? 1 : 0);
 }
 
+// The same count without a division, for distance <= limit * step where that product fits
+// in 64 bits: a guess from the reciprocal of the step (1.0 / step), then put right with exact
+// products, so it is the smallest q with q * step >= distance. A stretch costs a division
+// otherwise, a tenth of a many-voice render.
+uint64_t frames_to_boundary_within(uint64_t distance, uint64_t step, double reciprocal,
+                                   uint64_t limit) {
+    uint64_t q = (uint64_t)((double)distance * reciprocal);
+    if (q > limit) q = limit;
+    while (q > 0 && (q - 1) * step >= distance) --q;
+    while (q < limit && q * step < distance) ++q;
+    return q;
+}
+
 // Starts or continues the volume ramp; true when one runs for this stretch.
 bool settle_ramp(Voice* v) {
     if (v->ramp_frames < 0) v->ramp_frames = 0;  // deliberate: a negative count means none
@@ -157,15 +170,18 @@ int mix_voice(Voice* v, float* dst, const int frames) {
     uint64_t p = ((uint64_t)(uint32_t)v->position << 32) | v->position_fraction;
     const uint64_t step = v->step > MAX_STEP_FRAMES ? (uint64_t)MAX_STEP_FRAMES << 32
                                                     : ((uint64_t)v->step << 32) | v->step_fraction;
+    const double reciprocal = step != 0 ? 1.0 / (double)step : 0.0;
     for (;;) {
         int n = left;
         bool boundary = false;
         const uint64_t distance = boundary_distance(v, s, p);
-        // The division is needed only when the boundary lies within reach of this call.
-        const bool within_reach = step == 0 || step > UINT64_MAX / (uint64_t)left ||
-                                  distance <= (uint64_t)left * step;
+        // The count is needed only when the boundary lies within reach of this call.
+        const bool overflows = step > UINT64_MAX / (uint64_t)left;
+        const bool within_reach = step == 0 || overflows || distance <= (uint64_t)left * step;
         if (within_reach) {
-            uint64_t q = frames_to_boundary(distance, step);
+            uint64_t q = step == 0 || overflows
+                             ? frames_to_boundary(distance, step)
+                             : frames_to_boundary_within(distance, step, reciprocal, (uint64_t)left);
             if (q <= (uint64_t)left) {
                 n = (int)q;
                 boundary = true;
@@ -210,8 +226,13 @@ int mix_voice(Voice* v, float* dst, const int frames) {
         if (s->loop_mode == LOOP_FORWARD && s->loop_length != 0) {
             uint32_t position = (uint32_t)(p >> 32);
             uint64_t end = (uint64_t)s->loop_start + s->loop_length;
-            if (position >= end)
-                position = (uint32_t)(s->loop_start + (position - s->loop_start) % s->loop_length);
+            if (position >= end) {
+                // Past the end by less than a loop length (the usual case) needs no division.
+                uint32_t into = position - s->loop_start;
+                into = into - s->loop_length < s->loop_length ? into - s->loop_length
+                                                              : into % s->loop_length;
+                position = s->loop_start + into;
+            }
             p = ((uint64_t)position << 32) | (uint32_t)p;
         } else if (s->loop_mode == LOOP_PINGPONG && s->loop_length != 0) {
             reflect_pingpong(v, s, &p);

@@ -184,6 +184,9 @@ bool flush_sink(Sink* sink) {
     sink->pending.clear();
     if (frames == 0) return true;
     if (!sink->raw) return sf_writef_short(sink->wav, pcm, frames) == frames;
+    const uint16_t probe = 1;
+    if (*(const unsigned char*)&probe == 1)  // a little-endian host holds the bytes as they go out
+        return std::fwrite(pcm, 4, (size_t)frames, stdout) == (size_t)frames;
     sink->bytes.resize((size_t)frames * 4);
     for (int32_t i = 0; i < 2 * frames; ++i) {
         const uint16_t v = (uint16_t)pcm[i];
