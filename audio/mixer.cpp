@@ -98,6 +98,14 @@ uint64_t frames_to_boundary_within(uint64_t distance, uint64_t step, double reci
     return q;
 }
 
+// std::nearbyint without the library call: adding and removing 1.5 * 2^52 rounds a double
+// below 2^51 in magnitude to an integer by the processor's rounding, as nearbyint does.
+double round_to_integer(double x) {
+    constexpr double SHIFT = 6755399441055744.0;
+    if (!(std::fabs(x) < 2251799813685248.0)) return std::nearbyint(x);  // large, or NaN
+    return (x + SHIFT) - SHIFT;
+}
+
 // Starts or continues the volume ramp; true when one runs for this stretch.
 bool settle_ramp(Voice* v) {
     if (v->ramp_frames < 0) v->ramp_frames = 0;  // deliberate: a negative count means none
@@ -171,6 +179,9 @@ int mix_voice(Voice* v, float* dst, const int frames) {
     const uint64_t step = v->step > MAX_STEP_FRAMES ? (uint64_t)MAX_STEP_FRAMES << 32
                                                     : ((uint64_t)v->step << 32) | v->step_fraction;
     const double reciprocal = step != 0 ? 1.0 / (double)step : 0.0;
+    // The volumes stay as they are for the whole call.
+    const double steady_left = (double)((float)v->left_volume / 255.0f);
+    const double steady_right = (double)((float)v->right_volume / 255.0f);
     for (;;) {
         int n = left;
         bool boundary = false;
@@ -201,16 +212,16 @@ int mix_voice(Voice* v, float* dst, const int frames) {
             g.step_left = v->ramp_left_step;
             g.step_right = v->ramp_right_step;
         } else {
-            g.steady_left = (double)((float)v->left_volume / 255.0f);
-            g.steady_right = (double)((float)v->right_volume / 255.0f);
+            g.steady_left = steady_left;
+            g.steady_right = steady_right;
         }
         if (n > 0) {
             p = v->direction == 2 ? render_stretch<true, ADD>(dst, n, s->data, p, step, &g)
                                   : render_stretch<false, ADD>(dst, n, s->data, p, step, &g);
         }
         if (g.ramp) {
-            v->current_left = (int32_t)std::nearbyint((double)g.ramp_left * 255 * 256);
-            v->current_right = (int32_t)std::nearbyint((double)g.ramp_right * 255 * 256);
+            v->current_left = (int32_t)round_to_integer((double)g.ramp_left * 255 * 256);
+            v->current_right = (int32_t)round_to_integer((double)g.ramp_right * 255 * 256);
             v->ramp_frames -= n;
             if (v->ramp_frames == 0) {
                 v->ramp_left_step = 0.0f;
