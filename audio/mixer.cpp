@@ -86,12 +86,12 @@ uint64_t frames_to_boundary(uint64_t distance, uint64_t step) {
 }
 
 // The same count without a division, for distance <= limit * step where that product fits
-// in 64 bits: a guess from the reciprocal of the step (1.0 / step), then put right with exact
-// products, so it is the smallest q with q * step >= distance. A stretch costs a division
-// otherwise, a tenth of a many-voice render.
-uint64_t frames_to_boundary_within(uint64_t distance, uint64_t step, double reciprocal,
+// in 64 bits: a guess from `inverse` (2^64 / step rounded down, so the guess is never above
+// the quotient), put right with exact products: the smallest q with q * step >= distance.
+// A stretch costs a division otherwise, a tenth of a many-voice render.
+uint64_t frames_to_boundary_within(uint64_t distance, uint64_t step, uint64_t inverse,
                                    uint64_t limit) {
-    uint64_t q = (uint64_t)((double)distance * reciprocal);
+    uint64_t q = (uint64_t)(((unsigned __int128)distance * inverse) >> 64);
     if (q > limit) q = limit;
     while (q > 0 && (q - 1) * step >= distance) --q;
     while (q < limit && q * step < distance) ++q;
@@ -164,6 +164,45 @@ void reflect_pingpong(Voice* v, const Sample* s, uint64_t* p) {
     fold_into_loop(v, p, start, length, before - 1);
 }
 
+// A position at or past the end of a forward loop taken back into the loop, its fraction kept.
+uint64_t wrap_forward_loop(const Sample* s, uint64_t p) {
+    uint32_t position = (uint32_t)(p >> 32);
+    if (position >= (uint64_t)s->loop_start + s->loop_length) {
+        // Past the end by less than a loop length (the usual case) needs no division.
+        uint32_t into = position - s->loop_start;
+        into = into - s->loop_length < s->loop_length ? into - s->loop_length : into % s->loop_length;
+        position = s->loop_start + into;
+    }
+    return ((uint64_t)position << 32) | (uint32_t)p;
+}
+
+// A steady voice moving forward on a forward loop, from a position within 0..loop end: the
+// stretches from wrap to wrap follow one another here without the general loop's checks,
+// which on a short loop cost as much as its frames. Same stretches and wraps as the general
+// loop. Returns the frames still to render; 0 once all are done.
+template <bool ADD>
+int render_forward_loop(const Sample* s, float** dst, int left, uint64_t* position, uint64_t step,
+                        uint64_t inverse, StretchGains* g) {
+    const uint64_t end = ((uint64_t)s->loop_start + s->loop_length) << 32;
+    uint64_t p = *position;
+    while (left > 0) {
+        uint64_t reach;
+        if (__builtin_mul_overflow((uint64_t)left, step, &reach)) break;  // the general loop
+        const uint64_t distance = end > p ? end - p : 0;
+        int n = left;
+        const bool boundary = distance <= reach;
+        if (boundary)
+            n = (int)frames_to_boundary_within(distance, step, inverse, (uint64_t)left);
+        if (n > 0) p = render_stretch<false, ADD>(*dst, n, s->data, p, step, g);
+        *dst += 2 * n;
+        left -= n;
+        if (!boundary) break;
+        p = wrap_forward_loop(s, p);
+    }
+    *position = p;
+    return left;
+}
+
 // Renders one busy voice, adding into dst (ADD) or storing over it; returns with the voice's
 // position stored, or with the voice idle. Returns the frames rendered: all `left` of them
 // unless the voice ends (or has no data) before.
@@ -178,11 +217,22 @@ int mix_voice(Voice* v, float* dst, const int frames) {
     uint64_t p = ((uint64_t)(uint32_t)v->position << 32) | v->position_fraction;
     const uint64_t step = v->step > MAX_STEP_FRAMES ? (uint64_t)MAX_STEP_FRAMES << 32
                                                     : ((uint64_t)v->step << 32) | v->step_fraction;
-    const double reciprocal = step != 0 ? 1.0 / (double)step : 0.0;
+    const uint64_t inverse = step != 0 ? UINT64_MAX / step : 0;
     // The volumes stay as they are for the whole call.
     const double steady_left = (double)((float)v->left_volume / 255.0f);
     const double steady_right = (double)((float)v->right_volume / 255.0f);
     for (;;) {
+        if (s->loop_mode == LOOP_FORWARD && s->loop_length != 0 && v->direction != 2 && step != 0 &&
+            (uint64_t)s->loop_start + s->loop_length <= 0x7FFFFFFF &&
+            (p >> 32) <= (uint64_t)s->loop_start + s->loop_length && !settle_ramp(v)) {
+            StretchGains g = {};
+            g.steady_left = steady_left;
+            g.steady_right = steady_right;
+            const int before = left;
+            left = render_forward_loop<ADD>(s, &dst, left, &p, step, inverse, &g);
+            if (left == 0) break;
+            if (left != before) continue;  // moved on: look again at where the voice is
+        }
         int n = left;
         bool boundary = false;
         const uint64_t distance = boundary_distance(v, s, p);
@@ -192,7 +242,7 @@ int mix_voice(Voice* v, float* dst, const int frames) {
         if (within_reach) {
             uint64_t q = step == 0 || overflows
                              ? frames_to_boundary(distance, step)
-                             : frames_to_boundary_within(distance, step, reciprocal, (uint64_t)left);
+                             : frames_to_boundary_within(distance, step, inverse, (uint64_t)left);
             if (q <= (uint64_t)left) {
                 n = (int)q;
                 boundary = true;
@@ -235,16 +285,7 @@ int mix_voice(Voice* v, float* dst, const int frames) {
         if (ramp_cut) continue;
         if (!boundary) break;
         if (s->loop_mode == LOOP_FORWARD && s->loop_length != 0) {
-            uint32_t position = (uint32_t)(p >> 32);
-            uint64_t end = (uint64_t)s->loop_start + s->loop_length;
-            if (position >= end) {
-                // Past the end by less than a loop length (the usual case) needs no division.
-                uint32_t into = position - s->loop_start;
-                into = into - s->loop_length < s->loop_length ? into - s->loop_length
-                                                              : into % s->loop_length;
-                position = s->loop_start + into;
-            }
-            p = ((uint64_t)position << 32) | (uint32_t)p;
+            p = wrap_forward_loop(s, p);
         } else if (s->loop_mode == LOOP_PINGPONG && s->loop_length != 0) {
             reflect_pingpong(v, s, &p);
         } else {
