@@ -7,6 +7,8 @@
 #if TEXTRO_MIX_X86
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "audio/mixer_frames.h"
 
 #define AVX2 __attribute__((target("avx2")))
@@ -26,11 +28,15 @@ AVX2 inline __m256i avx2_positions(uint64_t p, uint64_t s) {
 // (loads and blends, no shuffles); a fraction f becomes the exact double f * 2^-32 as
 // (2^20 + f * 2^-32) - 2^20, its bits placed under a fixed exponent.
 AVX2 inline __m256d avx2_samples(const int16_t* data, uint64_t p, uint64_t s, __m256i positions) {
-    const auto at = [data](uint64_t q) { return (const int*)(data + (int32_t)(uint32_t)(q >> 32)); };
-    __m128i pair = _mm_cvtsi32_si128(*at(p));
-    pair = _mm_blend_epi32(pair, _mm_set1_epi32(*at(p + s)), 0x2);
-    pair = _mm_blend_epi32(pair, _mm_set1_epi32(*at(p + 2 * s)), 0x4);
-    pair = _mm_blend_epi32(pair, _mm_set1_epi32(*at(p + 3 * s)), 0x8);
+    const auto at = [data](uint64_t q) {  // frames i and i + 1, wherever they are aligned
+        int32_t pair;
+        std::memcpy(&pair, data + (int32_t)(uint32_t)(q >> 32), sizeof(pair));
+        return pair;
+    };
+    __m128i pair = _mm_cvtsi32_si128(at(p));
+    pair = _mm_blend_epi32(pair, _mm_set1_epi32(at(p + s)), 0x2);
+    pair = _mm_blend_epi32(pair, _mm_set1_epi32(at(p + 2 * s)), 0x4);
+    pair = _mm_blend_epi32(pair, _mm_set1_epi32(at(p + 3 * s)), 0x8);
     const __m128i s0 = _mm_srai_epi32(_mm_slli_epi32(pair, 16), 16);
     const __m128i s1 = _mm_srai_epi32(pair, 16);
     const __m256d t = _mm256_sub_pd(
