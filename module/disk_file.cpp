@@ -36,9 +36,9 @@ void disk_close(void* handle) {
 
 int32_t disk_read(void* dst, int32_t count, void* handle) {
     DiskFile* file = static_cast<DiskFile*>(handle);
-    if (file == nullptr || count <= 0) return 0;
-    if (static_cast<int64_t>(file->position) + count > file->size) count = file->size - file->position;
-    if (count <= 0) return 0;
+    if (file == nullptr) return 0;
+    count = read_length(file->position, file->size, count);
+    if (count == 0) return 0;
     size_t got = fread(dst, 1, static_cast<size_t>(count), file->stream);
     file->position += static_cast<int32_t>(got);
     return static_cast<int32_t>(got);

@@ -71,3 +71,10 @@ bool seek_target(int32_t position, int32_t size, int32_t offset, uint8_t origin,
     *target = static_cast<int32_t>(t);
     return true;
 }
+
+int32_t read_length(int32_t position, int32_t size, int32_t count) {
+    if (count <= 0) return 0;
+    // Widened so that position + count cannot overflow.
+    if (static_cast<int64_t>(position) + count > size) count = size - position;
+    return count > 0 ? count : 0;
+}

@@ -25,9 +25,13 @@ void set_file_callbacks(void* (*open)(const char*), void (*close)(void*),
                         int32_t (*read)(void*, int32_t, void*),
                         void (*seek)(void*, int32_t, uint8_t), int32_t (*tell)(void*));
 
-// Where a seek of a file of `size` bytes lands, from `position`: origin 0 from the start, 1 from
-// the position, 2 from the end, held inside 0..size. False (nothing to move) for any other origin.
+// Where a seek of a file of `size` bytes lands, from `position`: SEEK_FROM_START, _CURRENT or _END,
+// held inside 0..size. False (nothing to move) for any other origin.
 bool seek_target(int32_t position, int32_t size, int32_t offset, uint8_t origin, int32_t* target);
+
+// How many of `count` bytes a read from `position` in a file of `size` bytes gets: all of them
+// up to the end, none past it or for a count of 0 or less.
+int32_t read_length(int32_t position, int32_t size, int32_t count);
 
 // True when a complete table is installed.
 bool file_callbacks_installed();

@@ -29,10 +29,9 @@ void resfile_close(void* file) {
 
 int32_t resfile_read(void* dst, int32_t count, void* handle) {
     MemoryFile* file = static_cast<MemoryFile*>(handle);
-    if (file == nullptr || count <= 0) return 0;
-    // Widened so that position + count cannot overflow.
-    if (static_cast<int64_t>(file->position) + count >= file->size) count = file->size - file->position;
-    if (count <= 0) return 0;
+    if (file == nullptr) return 0;
+    count = read_length(file->position, file->size, count);
+    if (count == 0) return 0;
     memcpy(dst, file->data + file->position, static_cast<size_t>(count));
     file->position += count;
     return count;

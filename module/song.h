@@ -18,10 +18,28 @@ enum : uint8_t {
 
 enum : uint8_t { NOTE_KEY_OFF = 255 };
 
+// Bits of Song::flags.
+enum : uint16_t { SONG_LINEAR_FREQUENCIES = 1 };   // else the Amiga period table
+
+// Bits of Instrument::volume_type and panning_type.
+enum : uint8_t {
+    ENVELOPE_ON = 1,
+    ENVELOPE_SUSTAIN = 2,
+    ENVELOPE_LOOP = 4,
+};
+
 constexpr int MAX_CHANNELS = 32;       // channel table size; voices pair as i and i + 32
 constexpr int MAX_SAMPLES = 16;        // sample slots per instrument
 constexpr int MAX_ENVELOPE_POINTS = 12;
 constexpr int SAMPLE_SPARE_FRAMES = 8; // frames allocated past `length`
+
+// Bounds every loaded song keeps; the loader refuses a module outside them.
+constexpr int MAX_SONG_LENGTH = 256;   // order positions
+constexpr int MAX_PATTERNS = 256;
+constexpr int MAX_INSTRUMENTS = 128;
+constexpr int MAX_ROWS = 256;          // rows per pattern
+constexpr int MIN_BPM = 32;
+constexpr int MAX_BPM = 255;
 
 struct NoteCell {
     uint8_t note;        // 0 none, 1..96 C-0..B-7, 255 key off
@@ -69,7 +87,7 @@ struct Instrument {
     uint8_t panning_sustain;
     uint8_t panning_loop_start;
     uint8_t panning_loop_end;
-    uint8_t volume_type;               // bit 0 on, bit 1 sustain, bit 2 loop
+    uint8_t volume_type;               // ENVELOPE_ON, ENVELOPE_SUSTAIN, ENVELOPE_LOOP bits
     uint8_t panning_type;              // the same for panning
     uint8_t vibrato_type;              // auto-vibrato waveform 0..3 (others: none)
     uint8_t vibrato_sweep;
@@ -89,7 +107,7 @@ struct Song {
     int32_t num_used_patterns;      // 1 + highest pattern in the played orders
     int32_t num_patterns;           // max(file's pattern count, num_used_patterns)
     int16_t num_instruments;        // 0..128
-    uint16_t flags;                 // bit 0: linear frequency table
+    uint16_t flags;                 // SONG_LINEAR_FREQUENCIES
     int16_t default_tempo;          // ticks per row at start
     int16_t default_bpm;            // 32..255
     uint8_t orders[256];            // pattern number per order position

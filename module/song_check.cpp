@@ -24,12 +24,14 @@ bool fail(const Verdict& v, const char* format, ...) {
 bool check_header(const Song* song, const Verdict& v) {
     if (song->num_channels < 1 || song->num_channels > MAX_CHANNELS)
         return fail(v, "num_channels %d outside 1..%d", song->num_channels, MAX_CHANNELS);
-    if (song->song_length < 1 || song->song_length > 256) return fail(v, "song_length %d outside 1..256", song->song_length);
+    if (song->song_length < 1 || song->song_length > MAX_SONG_LENGTH)
+        return fail(v, "song_length %d outside 1..%d", song->song_length, MAX_SONG_LENGTH);
     if (song->restart_position < 0 || song->restart_position >= song->song_length)
         return fail(v, "restart_position %d outside 0..%d", song->restart_position, song->song_length - 1);
-    if (song->default_bpm < 32 || song->default_bpm > 255) return fail(v, "default_bpm %d outside 32..255", song->default_bpm);
-    if (song->num_instruments < 0 || song->num_instruments > 128)
-        return fail(v, "num_instruments %d outside 0..128", song->num_instruments);
+    if (song->default_bpm < MIN_BPM || song->default_bpm > MAX_BPM)
+        return fail(v, "default_bpm %d outside %d..%d", song->default_bpm, MIN_BPM, MAX_BPM);
+    if (song->num_instruments < 0 || song->num_instruments > MAX_INSTRUMENTS)
+        return fail(v, "num_instruments %d outside 0..%d", song->num_instruments, MAX_INSTRUMENTS);
     if (song->num_instruments > 0 && song->instruments == nullptr) return fail(v, "instruments missing");
     if (song->tick_callback == nullptr) return fail(v, "tick_callback not set");
     if (song->initial_global_volume != 64) return fail(v, "initial_global_volume %d, not 64", song->initial_global_volume);
@@ -41,18 +43,20 @@ bool check_patterns(const Song* song, const Verdict& v) {
     for (int i = 0; i < song->song_length; i++)
         if (song->orders[i] + 1 > used) used = song->orders[i] + 1;
     if (song->num_used_patterns != used) return fail(v, "num_used_patterns %d, orders give %d", song->num_used_patterns, used);
-    if (song->num_patterns < used || song->num_patterns > 256)
-        return fail(v, "num_patterns %d outside %d..256", song->num_patterns, used);
+    if (song->num_patterns < used || song->num_patterns > MAX_PATTERNS)
+        return fail(v, "num_patterns %d outside %d..%d", song->num_patterns, used, MAX_PATTERNS);
     if (song->patterns == nullptr) return fail(v, "patterns missing");
     for (int32_t p = 0; p < song->num_patterns; p++) {
         const Pattern& pattern = song->patterns[p];
-        if (pattern.rows < 1 || pattern.rows > 256) return fail(v, "pattern %d: rows %d outside 1..256", p, pattern.rows);
+        if (pattern.rows < 1 || pattern.rows > MAX_ROWS)
+            return fail(v, "pattern %d: rows %d outside 1..%d", p, pattern.rows, MAX_ROWS);
         if (pattern.cells == nullptr) return fail(v, "pattern %d: cells missing", p);
         int32_t count = pattern.rows * song->num_channels;
         for (int32_t c = 0; c < count; c++) {
             const NoteCell& cell = pattern.cells[c];
             if (cell.note == 97) return fail(v, "pattern %d cell %d: key off stored as 97", p, c);
-            if (cell.instrument > 128) return fail(v, "pattern %d cell %d: instrument %d above 128", p, c, cell.instrument);
+            if (cell.instrument > MAX_INSTRUMENTS)
+                return fail(v, "pattern %d cell %d: instrument %d above %d", p, c, cell.instrument, MAX_INSTRUMENTS);
         }
     }
     return true;
@@ -60,11 +64,12 @@ bool check_patterns(const Song* song, const Verdict& v) {
 
 bool check_envelope(const Verdict& v, int instrument, const char* name, uint8_t points, uint8_t type,
                     uint8_t sustain, uint8_t loop_start, uint8_t loop_end) {
-    if (points > MAX_ENVELOPE_POINTS) return fail(v, "instrument %d: %s points %d above 12", instrument, name, points);
+    if (points > MAX_ENVELOPE_POINTS)
+        return fail(v, "instrument %d: %s points %d above %d", instrument, name, points, MAX_ENVELOPE_POINTS);
     if (points < 2 && type != 0) return fail(v, "instrument %d: %s type %d with %d points", instrument, name, type, points);
-    if ((type & 2) && sustain >= points)
+    if ((type & ENVELOPE_SUSTAIN) && sustain >= points)
         return fail(v, "instrument %d: %s sustain point %d of %d", instrument, name, sustain, points);
-    if ((type & 4) && (loop_start >= points || loop_end >= points))
+    if ((type & ENVELOPE_LOOP) && (loop_start >= points || loop_end >= points))
         return fail(v, "instrument %d: %s loop %d..%d of %d points", instrument, name, loop_start, loop_end, points);
     return true;
 }
@@ -103,7 +108,7 @@ bool check_sample(const Sample* s, const Verdict& v, int instrument, int slot) {
 
 bool check_instrument(const Instrument* in, const Verdict& v, int i) {
     if (in->num_samples < 0 || in->num_samples > MAX_SAMPLES)
-        return fail(v, "instrument %d: num_samples %d outside 0..16", i, in->num_samples);
+        return fail(v, "instrument %d: num_samples %d outside 0..%d", i, in->num_samples, MAX_SAMPLES);
     for (int j = 0; j < MAX_SAMPLES; j++) {
         const Sample* s = in->samples[j];
         if (j >= in->num_samples) {

@@ -32,7 +32,7 @@ void print_song_summary(FILE* out, const Song* song) {
     fprintf(out, "\n");
     fprintf(out, "instruments: %d\n", song->num_instruments);
     fprintf(out, "samples: %d\n", count_samples(song));
-    fprintf(out, "frequency table: %s\n", (song->flags & 1) ? "linear" : "amiga");
+    fprintf(out, "frequency table: %s\n", (song->flags & SONG_LINEAR_FREQUENCIES) ? "linear" : "amiga");
     fprintf(out, "tempo: %d\n", song->default_tempo);
     fprintf(out, "bpm: %d\n", song->default_bpm);
     for (int i = 0; i < song->num_instruments; i++) {

@@ -8,15 +8,13 @@
 
 namespace {
 
-// Upper bounds the module is held to; a module outside them is refused.
-constexpr uint32_t MAX_SONG_LENGTH = 256;
-constexpr uint32_t MAX_PATTERNS = 256;
-constexpr uint32_t MAX_INSTRUMENTS = 128;
-constexpr uint32_t MAX_ROWS = 256;
-constexpr uint32_t MIN_BPM = 32;
-constexpr uint32_t MAX_BPM = 255;
 constexpr int32_t BLANK_PATTERN_ROWS = 64;
 constexpr int32_t SAMPLE_HEADER_BYTES = 40;
+
+// Bits of a sample header's type byte.
+constexpr uint8_t SAMPLE_TYPE_FORWARD_LOOP = 0x01;
+constexpr uint8_t SAMPLE_TYPE_PINGPONG_LOOP = 0x02;
+constexpr uint8_t SAMPLE_TYPE_16_BIT = 0x10;
 
 const char XM_ID[] = "Extended Module: ";   // 17 bytes, ending in a blank
 
@@ -50,13 +48,13 @@ uint32_t read_u32(ModuleFile* file) {
 void seek_to(ModuleFile* file, int64_t base, uint32_t offset) {
     int64_t target = base + offset;
     if (target > INT32_MAX) target = INT32_MAX;
-    module_seek(file, static_cast<int32_t>(target), 0);
+    module_seek(file, static_cast<int32_t>(target), SEEK_FROM_START);
 }
 
 int32_t file_size(ModuleFile* file) {
-    module_seek(file, 0, 2);
+    module_seek(file, 0, SEEK_FROM_END);
     int32_t size = module_tell(file);
-    module_seek(file, 0, 0);
+    module_seek(file, 0, SEEK_FROM_START);
     return size;
 }
 
@@ -79,7 +77,7 @@ bool read_cell(ModuleFile* file, NoteCell* cell) {
         cell->param = read_u8(file);
     }
     if (cell->note == 97) cell->note = NOTE_KEY_OFF;
-    if (cell->instrument > 128) cell->instrument = 0;
+    if (cell->instrument > MAX_INSTRUMENTS) cell->instrument = 0;
     return present;
 }
 
@@ -112,8 +110,8 @@ bool read_pattern(ModuleFile* file, Pattern* pattern, int32_t channels) {
 void bound_envelope(uint8_t* points, uint8_t* type, uint8_t sustain, uint8_t loop_start, uint8_t loop_end) {
     if (*points > MAX_ENVELOPE_POINTS) *points = MAX_ENVELOPE_POINTS;
     if (*points < 2) *type = 0;
-    if (sustain >= *points) *type &= static_cast<uint8_t>(~2u);
-    if (loop_start >= *points || loop_end >= *points) *type &= static_cast<uint8_t>(~4u);
+    if (sustain >= *points) *type &= static_cast<uint8_t>(~ENVELOPE_SUSTAIN);
+    if (loop_start >= *points || loop_end >= *points) *type &= static_cast<uint8_t>(~ENVELOPE_LOOP);
 }
 
 void read_envelope(ModuleFile* file, EnvelopePoint* points) {
@@ -133,9 +131,9 @@ void read_sample_header(ModuleFile* file, Sample* sample) {
     uint8_t type = read_u8(file);
     sample->loop_mode = LOOP_NONE;
     sample->bits = 8;
-    if (type & 0x01) sample->loop_mode = LOOP_FORWARD;
-    if (type & 0x02) sample->loop_mode = LOOP_PINGPONG;
-    if (type & 0x10) sample->bits = 16;
+    if (type & SAMPLE_TYPE_FORWARD_LOOP) sample->loop_mode = LOOP_FORWARD;
+    if (type & SAMPLE_TYPE_PINGPONG_LOOP) sample->loop_mode = LOOP_PINGPONG;
+    if (type & SAMPLE_TYPE_16_BIT) sample->bits = 16;
     if (sample->loop_mode == LOOP_NONE) {
         sample->loop_start = 0;
         sample->loop_length = sample->length;
@@ -152,7 +150,7 @@ void read_sample_header(ModuleFile* file, Sample* sample) {
     }
     sample->panning = read_u8(file);
     sample->relative_note = static_cast<int8_t>(read_u8(file));
-    module_seek(file, SAMPLE_HEADER_BYTES - 17, 1);   // reserved byte and name
+    module_seek(file, SAMPLE_HEADER_BYTES - 17, SEEK_FROM_CURRENT);   // reserved byte and name
 }
 
 // Cuts the sample to the frames the file holds and keeps its loop inside the sample, so the
@@ -199,7 +197,7 @@ bool read_sample_data(ModuleFile* file, Sample* sample) {
 bool read_instrument(ModuleFile* file, Instrument* instrument, int32_t file_bytes) {
     int32_t start = module_tell(file);
     uint32_t header_size = read_u32(file);
-    module_seek(file, 23, 1);   // name and type
+    module_seek(file, 23, SEEK_FROM_CURRENT);   // name and type
     uint32_t num_samples = read_u16(file);
     if (num_samples > MAX_SAMPLES) return false;
     instrument->num_samples = static_cast<int32_t>(num_samples);
@@ -259,13 +257,13 @@ bool read_instrument(ModuleFile* file, Instrument* instrument, int32_t file_byte
 bool read_xm(Song* song, ModuleFile* file) {
     int32_t file_bytes = file_size(file);
     char id[sizeof XM_ID - 1];
-    module_seek(file, 0, 0);
+    module_seek(file, 0, SEEK_FROM_START);
     read_bytes(file, id, sizeof id);
     if (memcmp(id, XM_ID, sizeof id) != 0) return false;
 
     song->tick_callback = player_tick;
     song->initial_global_volume = 64;
-    module_seek(file, 60, 0);
+    module_seek(file, 60, SEEK_FROM_START);
     uint32_t header_size = read_u32(file);
     uint32_t song_length = read_u16(file);
     uint32_t restart_position = read_u16(file);

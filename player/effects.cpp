@@ -26,18 +26,12 @@ void slide_volume_down(Channel* channel, int32_t amount) {
 
 // Period changes are held within int32: 2xx and the extra-fine slides have no bound of their own.
 void add_to_period(Channel* channel, int64_t amount) {
-    int64_t period = channel->period + amount;
-    if (period > INT32_MAX) period = INT32_MAX;
-    if (period < INT32_MIN) period = INT32_MIN;
-    channel->period = static_cast<int32_t>(period);
+    channel->period = clamp_to_int32(channel->period + amount);
 }
 
 // The volume-column panning slides are not bounded; they are only kept within int32.
 void add_to_panning(Channel* channel, int32_t amount) {
-    int64_t panning = static_cast<int64_t>(channel->panning) + amount;
-    if (panning > INT32_MAX) panning = INT32_MAX;
-    if (panning < INT32_MIN) panning = INT32_MIN;
-    channel->panning = static_cast<int32_t>(panning);
+    channel->panning = clamp_to_int32(static_cast<int64_t>(channel->panning) + amount);
     channel->update_flags |= UPDATE_PANNING;
 }
 
@@ -115,7 +109,7 @@ void arpeggio_tick(const Song* song, Channel* channel, uint8_t param, const Samp
     const int32_t phase = song->tick % 3;
     if (phase != 0) {
         const int32_t steps = phase == 1 ? param >> 4 : param & 0x0F;
-        if (song->flags & 1) {
+        if (song->flags & SONG_LINEAR_FREQUENCIES) {
             channel->period_offset = steps * 64;
         } else {
             channel->period_offset = amiga_period(channel->real_note + steps, sample->finetune) -
@@ -488,11 +482,9 @@ void row_effect(Song* song, Channel* channel, const NoteCell& cell, const Instru
 }
 
 void process_tick(Song* song) {
-    const Pattern* pattern = current_pattern(song);
-    if (song->num_channels <= 0 || !pattern || song->row < 0 || song->row >= pattern->rows) return;
-    const int32_t stride = song->num_channels;
-    const int32_t count = stride > MAX_CHANNELS ? MAX_CHANNELS : stride;
-    const NoteCell* row_cells = pattern->cells + static_cast<int64_t>(song->row) * stride;
+    int32_t count = 0;
+    const NoteCell* row_cells = current_row_cells(song, &count);
+    if (!row_cells) return;
     for (int32_t i = 0; i < count; ++i) {
         Channel* channel = &channels[i];
         const NoteCell& cell = row_cells[i];

@@ -27,8 +27,8 @@ int32_t upper_half(int32_t accumulator) { return static_cast<int16_t>(static_cas
 void envelope_step(Channel* channel, EnvelopeState* state, const EnvelopePoint* points, uint8_t count,
                    uint8_t sustain, uint8_t loop_start, uint8_t loop_end, uint8_t type, uint8_t flag) {
     if (count > MAX_ENVELOPE_POINTS) count = MAX_ENVELOPE_POINTS;
-    const bool has_loop = (type & 4) && loop_start < count && loop_end < count;
-    const bool has_sustain = (type & 2) && sustain < count;
+    const bool has_loop = (type & ENVELOPE_LOOP) && loop_start < count && loop_end < count;
+    const bool has_sustain = (type & ENVELOPE_SUSTAIN) && sustain < count;
     int32_t i = state->point;
     if (i >= 0 && i < count) {
         if (state->tick == points[i].x) {
@@ -62,18 +62,18 @@ void envelope_step(Channel* channel, EnvelopeState* state, const EnvelopePoint* 
 }
 
 void step_envelopes(Channel* channel, const Instrument* instrument) {
-    if ((instrument->volume_type & 1) && !channel->volume_env.finished)
+    if ((instrument->volume_type & ENVELOPE_ON) && !channel->volume_env.finished)
         envelope_step(channel, &channel->volume_env, instrument->volume_envelope, instrument->volume_points,
                       instrument->volume_sustain, instrument->volume_loop_start, instrument->volume_loop_end,
                       instrument->volume_type, UPDATE_VOLUME);
-    if ((instrument->panning_type & 1) && !channel->panning_env.finished)
+    if ((instrument->panning_type & ENVELOPE_ON) && !channel->panning_env.finished)
         envelope_step(channel, &channel->panning_env, instrument->panning_envelope, instrument->panning_points,
                       instrument->panning_sustain, instrument->panning_loop_start, instrument->panning_loop_end,
                       instrument->panning_type, UPDATE_PANNING);
 }
 
 void set_envelope_position(Channel* channel, const Instrument* instrument, int32_t p) {
-    if (!(instrument->volume_type & 1)) return;
+    if (!(instrument->volume_type & ENVELOPE_ON)) return;
     int32_t count = instrument->volume_points;
     if (count > MAX_ENVELOPE_POINTS) count = MAX_ENVELOPE_POINTS;
     if (count < 2) return;

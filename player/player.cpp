@@ -20,12 +20,6 @@ constexpr int64_t MIN_FREQUENCY = 100;                 // Hz; lower and negative
 constexpr int64_t MAX_FREQUENCY = 2147483647;          // 2^31 - 1 Hz
 constexpr int32_t MAX_NOTE_RANGE = 1024;               // amiga_period holds notes to +-this
 
-int32_t clamp_to_int32(int64_t value) {
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 int32_t clamp_note(int32_t note) {
     if (note < -MAX_NOTE_RANGE) return -MAX_NOTE_RANGE;
     if (note > MAX_NOTE_RANGE) return MAX_NOTE_RANGE;
@@ -117,18 +111,9 @@ void process_channel_row(Song* song, Channel* channel, const NoteCell& cell, boo
     if (cell.volume != 0) volume_column(channel, cell.volume);
     if (cell.note == NOTE_KEY_OFF || cell.effect == EFFECT_KEY_OFF) channel->key_off = 1;
 
-    if (instrument->volume_type & 1) {
-        if (!channel->volume_env.finished)
-            envelope_step(channel, &channel->volume_env, instrument->volume_envelope, instrument->volume_points,
-                          instrument->volume_sustain, instrument->volume_loop_start, instrument->volume_loop_end,
-                          instrument->volume_type, UPDATE_VOLUME);
-    } else if (channel->key_off) {
-        channel->volume_env.value = 0;  // no envelope: the key-off silences at once
-    }
-    if ((instrument->panning_type & 1) && !channel->panning_env.finished)
-        envelope_step(channel, &channel->panning_env, instrument->panning_envelope, instrument->panning_points,
-                      instrument->panning_sustain, instrument->panning_loop_start, instrument->panning_loop_end,
-                      instrument->panning_type, UPDATE_PANNING);
+    // Without a volume envelope the key-off silences at once.
+    if (!(instrument->volume_type & ENVELOPE_ON) && channel->key_off) channel->volume_env.value = 0;
+    step_envelopes(channel, instrument);
     fadeout_step(channel, instrument);
 
     if (!position_effect(song, channel, cell, jump_seen))
@@ -138,6 +123,12 @@ void process_channel_row(Song* song, Channel* channel, const NoteCell& cell, boo
 }
 
 }  // namespace
+
+int32_t clamp_to_int32(int64_t value) {
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
 
 void set_bpm(Song* song, int32_t bpm) {
     const int32_t max_bpm = 5 * OUTPUT_RATE / 2;
@@ -156,6 +147,14 @@ const Pattern* current_pattern(const Song* song) {
     const Pattern* pattern = &song->patterns[number];
     if (!pattern->cells || pattern->rows <= 0) return nullptr;
     return pattern;
+}
+
+const NoteCell* current_row_cells(const Song* song, int32_t* count) {
+    const Pattern* pattern = current_pattern(song);
+    if (song->num_channels <= 0 || !pattern || song->row < 0 || song->row >= pattern->rows) return nullptr;
+    const int32_t stride = song->num_channels;
+    *count = stride > MAX_CHANNELS ? MAX_CHANNELS : stride;
+    return pattern->cells + static_cast<int64_t>(song->row) * stride;
 }
 
 ChannelSelection select_instrument(Song* song, const Channel* channel) {
@@ -185,7 +184,7 @@ int32_t amiga_period(int32_t note, int32_t finetune) {
 }
 
 int32_t note_period(const Song* song, int32_t real_note, int32_t finetune) {
-    if (song->flags & 1) return clamp_to_int32(7680 - static_cast<int64_t>(real_note) * 64 - finetune / 2);
+    if (song->flags & SONG_LINEAR_FREQUENCIES) return clamp_to_int32(7680 - static_cast<int64_t>(real_note) * 64 - finetune / 2);
     return amiga_period(real_note, finetune);
 }
 
@@ -211,7 +210,7 @@ void instrument_reset(Channel* channel, const Sample* sample) {
 }
 
 int64_t period_frequency(const Song* song, int32_t period, int32_t period_offset) {
-    if (song->flags & 1) {
+    if (song->flags & SONG_LINEAR_FREQUENCIES) {
         const int64_t exponent_steps = 4608 - static_cast<int64_t>(period) + period_offset;
         // deliberate: the product is formed in single precision, then widened for pow.
         const float exponent = static_cast<float>(exponent_steps) * LINEAR_EXPONENT_STEP;
@@ -304,11 +303,9 @@ void process_row(Song* song) {
     song->next_row = -1;
     song->next_order_position = -1;
     bool jump_seen = false;
-    const Pattern* pattern = current_pattern(song);
-    if (song->num_channels <= 0 || !pattern || song->row < 0 || song->row >= pattern->rows) return;
-    const int32_t stride = song->num_channels;
-    const int32_t count = stride > MAX_CHANNELS ? MAX_CHANNELS : stride;
-    const NoteCell* row_cells = pattern->cells + static_cast<int64_t>(song->row) * stride;
+    int32_t count = 0;
+    const NoteCell* row_cells = current_row_cells(song, &count);
+    if (!row_cells) return;
     for (int32_t i = 0; i < count; ++i) process_channel_row(song, &channels[i], row_cells[i], &jump_seen);
 }
 

@@ -34,13 +34,21 @@ void process_row(Song* song);
 // number is out of range or the pattern has no cells.
 const Pattern* current_pattern(const Song* song);
 
+// The cells of the current row, one per channel, with the number of channels played (at most
+// MAX_CHANNELS) in count; null when the song has no channels, the order position names no
+// pattern with cells, or the row lies outside it.
+const NoteCell* current_row_cells(const Song* song, int32_t* count);
+
+// The value held within the int32 range.
+int32_t clamp_to_int32(int64_t value);
+
 // The instrument and sample selected by the channel's instrument and note: empty_instrument
 // and empty_sample (its data set to null again) for an instrument outside the song, and
 // empty_sample for a keymap entry of 16 or more or a missing slot.
 ChannelSelection select_instrument(Song* song, const Channel* channel);
 
 // Period of a real note with a signed finetune in the song's frequency mode (linear when
-// flags bit 0 is set, else Amiga).
+// SONG_LINEAR_FREQUENCIES is set, else Amiga).
 int32_t note_period(const Song* song, int32_t real_note, int32_t finetune);
 
 // Amiga-mode period of note n with a signed finetune; notes far outside 0..270 are held at

@@ -3,10 +3,9 @@
 #include "platform/gl.h"
 #include "render/glyphs.h"
 #include "render/page_animation.h"
+#include "render/page_state.h"
 #include "render/stars.h"
 #include "render/texture.h"
-#include "shell/page_text.h"
-#include "shell/shell_state.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "render/frame.h"
-#include "shell/shell_state.h"
+#include "render/page_state.h"
 
 float pageScale = 0.1f;
 float pageDrop = 0.0f;

@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <cstring>
 
-char textLines[TEXT_ROWS][TEXT_COLUMNS + 1];
-
 namespace {
 
 // One line of a page, already in the bytes the font draws: ASCII for English, code page 1251 for

@@ -80,7 +80,8 @@ bool createMainWindow(const char* title, int32_t left, int32_t top, int32_t righ
     ShowWindow(windowHandle, SW_SHOW);
     SetForegroundWindow(windowHandle);
     SetFocus(windowHandle);
-    // deliberate: the outer size, not the client size; WM_SIZE corrects it with the next message.
+    // deliberate: the outer size, not the client size. The WM_SIZE of the window's creation came
+    // before this and no other arrives unless the window is resized, so the outer size stays.
     resizeScene(width, height);
     if (!initScene()) return failCreation("Initialization Failed.");
     return true;

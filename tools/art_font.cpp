@@ -1,5 +1,6 @@
-// The font sheet and the glyph lookup shared with the lettering of the other pictures.
-#include "art_glyphs.h"
+// The font sheet of the page text, and the glyph lookup shared with the lettering of the other
+// pictures (which draws from its own, larger glyphs).
+#include "art_glyphs_text.h"
 #include "art_pictures.h"
 
 namespace {
@@ -39,7 +40,7 @@ Image draw_font() {
             Rgb c{GLYPH_TOP.r + (GLYPH_BOTTOM.r - GLYPH_TOP.r) * t, GLYPH_TOP.g + (GLYPH_BOTTOM.g - GLYPH_TOP.g) * t,
                   GLYPH_TOP.b + (GLYPH_BOTTOM.b - GLYPH_TOP.b) * t};
             for (int col = 0; col < GLYPH_SIZE; col++) {
-                if (((ART_GLYPHS[g][row] >> (GLYPH_SIZE - 1 - col)) & 1) == 0) continue;
+                if (((ART_TEXT_GLYPHS[g][row] >> (GLYPH_SIZE - 1 - col)) & 1) == 0) continue;
                 float* p = &img.px[(static_cast<size_t>(top + row) * FONT_SIZE + left + col) * 3];
                 p[0] = c.r;
                 p[1] = c.g;

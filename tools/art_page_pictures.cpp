@@ -138,7 +138,7 @@ Image draw_year() {
         mask_snowflake(flake, d[0], d[1], 3.2f, 0.8f);
         add_light(img, flake, Rgb{150, 190, 255}, 0.6f);
     }
-    // Crisp pixel digits, like the page's own lettering, with a dark rim against the plate.
+    // Crisp pixel digits (the bold lettering glyphs) with a dark rim against the plate.
     const float pitch = 3.0f, pitchY = 2.75f;
     Mask rim = make_mask(size, size);
     mask_text(rim, U"20", 32.0f, 6.5f, pitch, 0.0f, pitchY);

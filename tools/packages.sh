@@ -19,7 +19,9 @@ install_missing() {
 # Building and running the intro.
 INTRO_PACKAGES="cmake make g++ pkg-config libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libpng-dev
   libx11-dev xvfb xauth"
+# textro-capture: FFmpeg's libraries to encode; ffmpeg/ffprobe to check its videos in the tests.
+CAPTURE_PACKAGES="libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg"
 # Everything the tests and the Windows build use on top.
-TEST_PACKAGES="$INTRO_PACKAGES libgtest-dev clang libclang-rt-14-dev xdotool x11-utils imagemagick
+TEST_PACKAGES="$INTRO_PACKAGES $CAPTURE_PACKAGES libgtest-dev clang libclang-rt-14-dev xdotool x11-utils imagemagick
   libsndfile1-dev pulseaudio pulseaudio-utils g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-  wine wine64 x11-apps"
+  wine wine64 x11-apps python3"

@@ -2,16 +2,7 @@
 # block rendering. Needs libsndfile (Debian: libsndfile1-dev) and the embedded resources.
 if(NOT WIN32)
   pkg_check_modules(SNDFILE IMPORTED_TARGET sndfile)
-  # It links only once the playback engine defines the voice tables.
-  file(GLOB _xmrender_player_sources ${CMAKE_SOURCE_DIR}/player/*.cpp)
-  set(_xmrender_player_ready FALSE)
-  foreach(_source ${_xmrender_player_sources})
-    file(STRINGS ${_source} _hit REGEX "^void reset_playback_state")
-    if(_hit)
-      set(_xmrender_player_ready TRUE)
-    endif()
-  endforeach()
-  if(SNDFILE_FOUND AND TARGET textro_resources AND _xmrender_player_ready)
+  if(SNDFILE_FOUND AND TARGET textro_resources)
     add_executable(xmrender ${CMAKE_CURRENT_SOURCE_DIR}/xmrender.cpp)
     target_link_libraries(xmrender PRIVATE textro_resources textro_core PkgConfig::SNDFILE)
     set_target_properties(xmrender PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

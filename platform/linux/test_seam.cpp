@@ -33,6 +33,7 @@ struct SeamState {
     int framesShown = 0;                      // SwapBuffers calls so far
     bool vsync = false;                       // vertical sync obtained
     void (*swapHook)(int) = nullptr;          // test observer of swaps
+    void (*beforeSwapHook)(int, int, int) = nullptr;  // reader of each frame before its swap
     void (*messageHook)(const MSG*) = nullptr;// test observer of messages
     std::vector<BoxRecord> boxes;             // message boxes shown
 };
@@ -157,6 +158,7 @@ void seam_post_input(int frame, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void seam_on_swap(void (*hook)(int)) { seam().swapHook = hook; }
+void seam_on_before_swap(void (*hook)(int, int, int)) { seam().beforeSwapHook = hook; }
 void seam_on_message(void (*hook)(const MSG*)) { seam().messageHook = hook; }
 int seam_frames_shown() { return seam().framesShown; }
 bool seam_vsync_active() { return seam().vsync; }
@@ -196,6 +198,7 @@ void seam_take_due(std::vector<MSG>& out, bool& closeDue) {
 void seam_before_swap(int width, int height) {
     SeamSettings& s = settings();
     int frame = seam().framesShown + 1;
+    if (seam().beforeSwapHook != nullptr) seam().beforeSwapHook(frame, width, height);
     bool wanted = false;
     for (int shot : s.shots) wanted = wanted || shot == frame;
     if (!wanted || width <= 0 || height <= 0) return;

@@ -29,6 +29,10 @@ void seam_post_input(int frame, UINT message, WPARAM wParam, LPARAM lParam);
 // Tests: called after every SwapBuffers with the number of frames shown so far (null: none).
 void seam_on_swap(void (*hook)(int framesShown));
 
+// Tools: called before every buffer swap with the frame about to be shown (1 = the first) and the
+// drawable's size, while the frame is still in the back buffer (null: none).
+void seam_on_before_swap(void (*hook)(int frame, int width, int height));
+
 // Tests: called with every message PeekMessage removes from the queue, WM_QUIT included (null: none).
 void seam_on_message(void (*hook)(const MSG* msg));
 

@@ -123,6 +123,16 @@ protected:
         int c = x / 11, r = image_row / 11;
         return c < 18 && r * 18 + c < 98 && x % 11 < 10 && image_row % 11 < 10;
     }
+    // Which of a cell's ten glyph rows carry ink, bit y for row y.
+    int ink_rows(int cell) const {
+        int rows = 0;
+        for (int y = 0; y < 10; y++) {
+            for (int x = 0; x < 10; x++) {
+                if (!is_grey(at((cell % 18) * 11 + x, (cell / 18) * 11 + y))) rows |= 1 << y;
+            }
+        }
+        return rows;
+    }
     int lit_texels(int cell) const {
         int lit = 0;
         for (int y = 0; y < 10; y++) {
@@ -160,9 +170,10 @@ TEST_F(FontSheet, GlyphCellsAreFilledAndUnusedCellsEmpty) {
         SCOPED_TRACE(cell);
         bool empty = (cell >= 32 && cell <= 35) || (cell >= 64 && cell <= 71);
         if (empty) EXPECT_EQ(lit_texels(cell), 0);
-        else EXPECT_GE(lit_texels(cell), 4);  // even "." and "-" light a few texels
+        else EXPECT_GE(lit_texels(cell), 3);  // even "'" lights a few texels
     }
-    EXPECT_GE(lit_texels(72), 20);  // Latin "a", drawn as a capital
+    // Latin "a" is drawn as a capital: as tall as "h", not starting lower like a small letter.
+    EXPECT_EQ(ink_rows(72), ink_rows(72 + 'h' - 'a'));
 }
 
 TEST_F(FontSheet, GlyphsAreLightAndStandUpright) {
@@ -186,6 +197,45 @@ TEST_F(FontSheet, GlyphsAreLightAndStandUpright) {
     };
     EXPECT_GE(first_lit_row(50), 8);
     EXPECT_LE(first_lit_row(43), 1);
+}
+
+// A page line is ten glyph rows tall and the next line's cells follow at once, so ink on more than
+// seven rows of most glyphs would leave less than two blank rows, under two pixels at 640 x 480,
+// between one line's letters and the next.
+TEST_F(FontSheet, MostGlyphsLeaveRoomBetweenLines) {
+    int drawn = 0, glyphs_with_ink_on[10] = {};
+    for (int cell = 0; cell < 98; cell++) {
+        int rows = ink_rows(cell);
+        if (rows == 0) continue;
+        drawn++;
+        for (int y = 0; y < 10; y++) glyphs_with_ink_on[y] += (rows >> y) & 1;
+    }
+    int busy_rows = 0;
+    for (int y = 0; y < 10; y++) {
+        if (glyphs_with_ink_on[y] * 10 > drawn) busy_rows++;  // more than 10 % of the drawn glyphs
+    }
+    EXPECT_LE(busy_rows, 7);
+}
+
+// Russian and English lines mix on one page: both alphabets stand on the same rows.
+TEST_F(FontSheet, LatinAndCyrillicCapitalsShareTopAndBaseline) {
+    // Capitals without descender or accent: Cyrillic cells 0..31 but Д, Й, Ц, Щ; Latin A..Z but Q.
+    int cyrillic = -1, latin = -1;
+    for (int cell = 0; cell < 98; cell++) {
+        bool is_cyrillic = cell < 32 && cell != 4 && cell != 9 && cell != 22 && cell != 25;
+        bool is_latin = cell >= 72 && cell != 72 + 'q' - 'a';
+        if (!is_cyrillic && !is_latin) continue;
+        int& rows = is_cyrillic ? cyrillic : latin;
+        int top = 0, bottom = 9, ink = ink_rows(cell);
+        while (top < 10 && !((ink >> top) & 1)) top++;
+        while (bottom >= 0 && !((ink >> bottom) & 1)) bottom--;
+        SCOPED_TRACE(cell);
+        EXPECT_LE(bottom - top + 1, 7);  // capital height
+        int span = top * 10 + bottom;
+        if (rows < 0) rows = span;
+        EXPECT_EQ(span, rows);
+    }
+    EXPECT_EQ(cyrillic, latin);
 }
 
 TEST(ArtFiles, PagePicturesHaveABlackRimSoWrappingAddsNoLight) {

@@ -57,22 +57,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PositionCase{0, 0}, PositionCase{4 * 884 - 4, 0}, PositionCase{4 * 884, 1},
                       PositionCase{4 * 88400 - 4, 99}, PositionCase{4 * 88400, 0},
                       PositionCase{4 * 88400 * 3 + 4 * 1768, 2},
-                      PositionCase{0xFFFFFFFCu, (int32_t)((0xFFFFFFFCu / 4 % 88400) / 884)}));
+                      // 2^32 - 4 bytes: frame 1073741823, 35423 frames into the ring.
+                      PositionCase{0xFFFFFFFCu, 40}));
 
-// Across the device count's wrap at 2^32 the block follows the bytes actually played.
+// Across the device count's wrap at 2^32 the block follows the bytes actually played: the
+// counter starts three rings (3 * 353600 bytes) before the wrap, so ring frame 0 falls on it.
 TEST(PlayPosition, FollowsTheCountAcrossItsWrap) {
     const RingGeometry g = ring_geometry(44100);
-    const uint32_t start = 0xFFFFFFFFu - 3 * 88400 * 4 + 1;
+    const uint32_t start = 0xFFFFFFFFu - 1060800u + 1;
+    struct Step {
+        uint64_t played;   // bytes since start
+        int32_t block;
+    };
+    const Step steps[] = {
+        {1172, 0},                          // 293 frames
+        {35360, 10},                        // 8840 frames: block 10 begins
+        {353596, 99},                       // the last frame of the first ring
+        {353600 + 3536 * 57 + 8, 57},       // second ring
+        {1060800 - 4, 99},                  // the last frame before the count wraps
+        {1060800, 0},                       // the count reads 0
+        {1060800 + 3536 * 42 + 1764, 42},   // past the wrap, mid-block
+        {1060800 + 353600 + 3536 * 7 + 3, 7},   // a count that stops inside a frame
+    };
     PlayPosition pp;
     begin_play_position(&pp, start);
-    uint64_t played = 0;
-    for (int i = 0; i < 3000; ++i) {
-        played += 4 * 293 + (uint64_t)(i % 5);
-        const uint32_t device = (uint32_t)(start + played);
-        const int32_t expected = (int32_t)((played / 4 % 88400) / 884);
-        ASSERT_EQ(block_at_play_position(&pp, device, g), expected) << "step " << i;
+    for (const Step& s : steps) {
+        const uint32_t device = static_cast<uint32_t>(start + s.played);
+        EXPECT_EQ(block_at_play_position(&pp, device, g), s.block) << s.played << " bytes played";
     }
-    EXPECT_GT(start + played, (uint64_t)0xFFFFFFFFu);  // the count did wrap
 }
 
 class OfflineRenderTest : public ::testing::Test {

@@ -61,20 +61,26 @@ const AccessCase access_cases[] = {
     {"ReadEndingOnTheEndIsTakenWhole", 10,
      {{Op::Install}, {Op::Open, 0, 0, 1}, {Op::Read, 4, 0, 4}, {Op::Read, 6, 0, 6}, {Op::Tell, 0, 0, 10}, {Op::Read, 1, 0, 0}}},
     {"SeekFromEndBy0LandsOnSize", 40,
-     {{Op::Install}, {Op::Open, 0, 0, 1}, {Op::Seek, 0, 2, 40}, {Op::Read, 1, 0, 0}}},
+     {{Op::Install}, {Op::Open, 0, 0, 1}, {Op::Seek, 0, SEEK_FROM_END, 40}, {Op::Read, 1, 0, 0}}},
     {"SeekFromStartBeyondSizeLandsOnEnd", 40,
-     {{Op::Install}, {Op::Open, 0, 0, 1}, {Op::Seek, 100, 0, 40}, {Op::Seek, 0x7FFFFFFF, 1, 40}}},
+     {{Op::Install}, {Op::Open, 0, 0, 1}, {Op::Seek, 100, SEEK_FROM_START, 40},
+      {Op::Seek, 0x7FFFFFFF, SEEK_FROM_CURRENT, 40}}},
     {"SeekFromCurrentSkips", 40,
-     {{Op::Install}, {Op::Open, 0, 0, 1}, {Op::Seek, 5, 0, 5}, {Op::Seek, 23, 1, 28}, {Op::Read, 4, 0, 4}, {Op::Tell, 0, 0, 32}}},
+     {{Op::Install}, {Op::Open, 0, 0, 1}, {Op::Seek, 5, SEEK_FROM_START, 5}, {Op::Seek, 23, SEEK_FROM_CURRENT, 28},
+      {Op::Read, 4, 0, 4}, {Op::Tell, 0, 0, 32}}},
     {"SeekWithUnknownOriginStays", 40,
-     {{Op::Install}, {Op::Open, 0, 0, 1}, {Op::Seek, 7, 0, 7}, {Op::Seek, 3, 3, 7}, {Op::Seek, 3, 255, 7}}},
+     {{Op::Install}, {Op::Open, 0, 0, 1}, {Op::Seek, 7, SEEK_FROM_START, 7}, {Op::Seek, 3, 3, 7},
+      {Op::Seek, 3, 255, 7}}},
     {"SeekBelowStartClampsTo0", 40,
-     {{Op::Install}, {Op::Open, 0, 0, 1}, {Op::Seek, 5, 0, 5}, {Op::Seek, -9, 1, 0}, {Op::Seek, -50, 2, 0},
-      {Op::Seek, -1, 0, 0}, {Op::Seek, static_cast<int32_t>(0x80000000u), 1, 0}, {Op::Seek, -4, 2, 36}, {Op::Read, 10, 0, 4}}},
+     {{Op::Install}, {Op::Open, 0, 0, 1}, {Op::Seek, 5, SEEK_FROM_START, 5}, {Op::Seek, -9, SEEK_FROM_CURRENT, 0},
+      {Op::Seek, -50, SEEK_FROM_END, 0}, {Op::Seek, -1, SEEK_FROM_START, 0},
+      {Op::Seek, static_cast<int32_t>(0x80000000u), SEEK_FROM_CURRENT, 0}, {Op::Seek, -4, SEEK_FROM_END, 36},
+      {Op::Read, 10, 0, 4}}},
     {"NegativeCountReadsNothing", 10,
      {{Op::Install}, {Op::Open, 0, 0, 1}, {Op::Read, -5, 0, 0}, {Op::Tell, 0, 0, 0}, {Op::Read, 3, 0, 3}}},
     {"EmptyFileReadsNothing", 0,
-     {{Op::Install}, {Op::Open, 0, 0, 1}, {Op::Read, 4, 0, 0}, {Op::Seek, 0, 2, 0}, {Op::Seek, 9, 0, 0}}},
+     {{Op::Install}, {Op::Open, 0, 0, 1}, {Op::Read, 4, 0, 0}, {Op::Seek, 0, SEEK_FROM_END, 0},
+      {Op::Seek, 9, SEEK_FROM_START, 0}}},
     {"OneNullCallbackEmptiesTheWholeTable", 10,
      {{Op::Install}, {Op::TableInstalled, 0, 0, 1},
       {Op::InstallWithout, 0}, {Op::TableInstalled, 0, 0, 0}, {Op::Open, 0, 0, 0}, {Op::Install},
@@ -141,7 +147,7 @@ protected:
                     EXPECT_EQ(module_read(buffer, 4, nullptr), 0);
                     EXPECT_EQ(buffer[0], 0xEE);
                     EXPECT_EQ(module_tell(nullptr), 0);
-                    module_seek(nullptr, 3, 0);
+                    module_seek(nullptr, 3, SEEK_FROM_START);
                     module_close(nullptr);
                     break;
                 }
@@ -169,7 +175,7 @@ protected:
     std::string path_;
 };
 
-TEST_P(FileAccess, BehavesAsDescribed) {
+TEST_P(FileAccess, EveryBackendFollowsTheSteps) {
     const AccessCase& c = GetParam();
     for (const Backend& be : backends) {
         if ((c.where & be.kind) == 0) continue;

@@ -75,25 +75,32 @@ TEST(Retrigger, MultiRetriggerBoundsTheVolume) {
     EXPECT_EQ(triggered(ticks), (std::vector<bool>{true, false, true, false, true, false}));
 }
 
-TEST(Tremor, T12SoundsTwoTicksAndSilencesThree) {
-    SongShape shape;
-    shape.tempo = 10;
-    auto built = build_song(shape);
-    put(*built, 0, 0, 0, 49, 1, 0, EFFECT_TREMOR, 0x12);
-    const auto ticks = run_channel0(*built, 10);
-    const bool sounding[10] = {true, true, false, false, false, true, true, false, false, false};
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(ticks[i].voice_volume > 0, sounding[i]) << "tick " << i;
-}
-
-TEST(Tremor, ShortenedCycleRestartsAtOnce) {
-    SongShape shape;
-    shape.tempo = 8;
-    auto built = build_song(shape);
-    put(*built, 0, 0, 0, 49, 1, 0, EFFECT_TREMOR, 0x44);  // 5 on, 5 off: the count reaches 8
-    put(*built, 0, 1, 0, 0, 0, 0, EFFECT_TREMOR, 0x11);   // 2 on, 2 off
-    const auto ticks = run_channel0(*built, 16);
-    const bool sounding[8] = {false, true, true, false, false, true, true, false};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(ticks[8 + i].voice_volume > 0, sounding[i]) << "row 1 tick " << i;
+TEST(Tremor, SoundsAndSilencesTickByTick) {
+    struct Case {
+        const char* what;
+        int tempo;
+        uint8_t row0, row1;               // Txy parameters; row 1's 0 means no effect there
+        int first_tick;                   // first tick compared
+        std::vector<bool> sounding;       // from first_tick on
+    };
+    const Case cases[] = {
+        {"T12 sounds two ticks and silences three", 10, 0x12, 0, 0,
+         {true, true, false, false, false, true, true, false, false, false}},
+        // Row 0 (5 on, 5 off) leaves the count at 8; row 1's shorter cycle must restart at once.
+        {"a shortened cycle restarts at once", 8, 0x44, 0x11, 8,
+         {false, true, true, false, false, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SongShape shape;
+        shape.tempo = c.tempo;
+        auto built = build_song(shape);
+        put(*built, 0, 0, 0, 49, 1, 0, EFFECT_TREMOR, c.row0);
+        if (c.row1 != 0) put(*built, 0, 1, 0, 0, 0, 0, EFFECT_TREMOR, c.row1);
+        const auto ticks = run_channel0(*built, c.first_tick + static_cast<int>(c.sounding.size()));
+        for (size_t i = 0; i < c.sounding.size(); ++i)
+            EXPECT_EQ(ticks[c.first_tick + i].voice_volume > 0, c.sounding[i])
+                << c.what << ", tick " << c.first_tick + i;
+    }
 }
 
 TEST(Retrigger, E92RetriggersOnTicksTwoAndFour) {

@@ -135,7 +135,7 @@ TEST(Envelope, PanningEnvelopeMovesTheVoicePanning) {
     instrument.panning_envelope[1] = {4, 64};
     instrument.panning_envelope[2] = {8, 0};
     instrument.panning_points = 3;
-    instrument.panning_type = 1;
+    instrument.panning_type = ENVELOPE_ON;
     sample_of(*built, 0)->panning = 200;  // distance 72: factor (128 - 72) / 32 = 1
     put(*built, 0, 0, 0, 49, 1);
     start_playback(&built->song);

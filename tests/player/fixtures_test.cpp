@@ -34,7 +34,7 @@ std::vector<Heard> listen(BuiltSong& built, int ticks) {
     start_playback(&built.song);
     TraceRecorder recorder;
     run_ticks(&built.song, ticks);
-    const bool linear = built.song.flags & 1;
+    const bool linear = (built.song.flags & SONG_LINEAR_FREQUENCIES) != 0;
     std::vector<Heard> heard;
     for (const TickTrace& t : recorder.ticks) {
         const TraceChannel& c = t.channels[0];
@@ -235,11 +235,11 @@ TEST(Fixture, EnvelopesEqualVolumeAndPanningByHand) {
     enveloped.volume_envelope[0] = {0, 64};
     enveloped.volume_envelope[1] = {16, 0};
     enveloped.volume_points = 2;
-    enveloped.volume_type = 1;
+    enveloped.volume_type = ENVELOPE_ON;
     enveloped.panning_envelope[0] = {0, 32};
     enveloped.panning_envelope[1] = {8, 40};
     enveloped.panning_points = 2;
-    enveloped.panning_type = 1;
+    enveloped.panning_type = ENVELOPE_ON;
     put(*written, 0, 0, 0, 49, 1);
     auto spelled = passage(true, 1, 24, 2);
     for (int t = 0; t < 24; ++t) {

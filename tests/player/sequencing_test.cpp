@@ -163,67 +163,49 @@ TEST(Sequencing, TargetsOutsideTheSongOrPattern) {
     }
 }
 
-TEST(Sequencing, BreakIntoTheLastOrderWrapsToOrderZero) {
-    SongShape shape;
-    shape.pattern_rows = {4, 4};
-    shape.orders = {0, 1};
-    shape.tempo = 1;
-    auto built = build_song(shape);
-    put(*built, 1, 0, 0, 0, 0, 0, EFFECT_PATTERN_BREAK, 0x02);
-    built->song.restart_position = 1;
-    start_playback(&built->song);
-    TraceRecorder recorder;
-    run_ticks(&built->song, 6);
-    const std::vector<Position> expected = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {0, 2}};
-    EXPECT_EQ(row_starts(recorder), expected);
-}
-
-TEST(Sequencing, NaturalEndContinuesAtTheRestartPosition) {
-    SongShape shape;
-    shape.pattern_rows = {2, 2};
-    shape.orders = {0, 1};
-    shape.tempo = 1;
-    auto built = build_song(shape);
-    built->song.restart_position = 1;
-    start_playback(&built->song);
-    TraceRecorder recorder;
-    run_ticks(&built->song, 8);
-    const std::vector<Position> expected = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 0}, {1, 1}, {1, 0}, {1, 1}};
-    EXPECT_EQ(row_starts(recorder), expected);
-}
-
-TEST(Sequencing, PatternLoopPlaysRowsFourToEightThreeTimes) {
-    SongShape shape;
-    shape.pattern_rows = {16};
-    shape.tempo = 1;
-    auto built = build_song(shape);
-    put(*built, 0, 4, 0, 0, 0, 0, EFFECT_EXTENDED, 0x60);
-    put(*built, 0, 8, 0, 0, 0, 0, EFFECT_EXTENDED, 0x62);
-    start_playback(&built->song);
-    TraceRecorder recorder;
-    run_ticks(&built->song, 21);
-    std::vector<int> rows;
-    for (const Position& p : row_starts(recorder)) rows.push_back(p.second);
-    const std::vector<int> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 4, 5, 6, 7, 8, 4, 5, 6, 7, 8, 9, 10};
-    EXPECT_EQ(rows, expected);
-}
-
-TEST(Sequencing, PatternLoopToARowPastTheCurrentPatternPlaysRowZero) {
-    SongShape shape;
-    shape.pattern_rows = {64, 8};
-    shape.orders = {0, 1};
-    shape.tempo = 1;
-    auto built = build_song(shape);
-    put(*built, 0, 40, 0, 0, 0, 0, EFFECT_EXTENDED, 0x60);  // loop start remembered at row 40
-    put(*built, 0, 41, 0, 0, 0, 0, EFFECT_PATTERN_BREAK, 0x00);
-    put(*built, 1, 2, 0, 0, 0, 0, EFFECT_EXTENDED, 0x61);   // loops back to row 40 of an 8-row pattern
-    start_playback(&built->song);
-    TraceRecorder recorder;
-    run_ticks(&built->song, 49);
-    const std::vector<Position> starts = row_starts(recorder);
-    const std::vector<Position> tail(starts.end() - 7, starts.end());
-    const std::vector<Position> expected = {{1, 0}, {1, 1}, {1, 2}, {1, 0}, {1, 1}, {1, 2}, {1, 3}};
-    EXPECT_EQ(tail, expected);
+TEST(Sequencing, WalksThroughOrdersAndRows) {
+    struct Effect { int pattern, row; uint8_t effect, param; };
+    struct Case {
+        const char* what;
+        std::vector<int> rows;
+        std::vector<int> orders;
+        int16_t restart;               // restart position
+        std::vector<Effect> effects;   // all in channel 0
+        int ticks;                     // one tick per row
+        std::vector<Position> tail;    // the last row starts recorded
+    };
+    const Case cases[] = {
+        {"a break in the last order wraps to order 0, not to the restart position",
+         {4, 4}, {0, 1}, 1, {{1, 0, EFFECT_PATTERN_BREAK, 0x02}}, 6,
+         {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {0, 2}}},
+        {"the natural end continues at the restart position",
+         {2, 2}, {0, 1}, 1, {}, 8,
+         {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 0}, {1, 1}, {1, 0}, {1, 1}}},
+        {"E60 .. E62 plays rows 4 to 8 three times",
+         {16}, {0}, 0, {{0, 4, EFFECT_EXTENDED, 0x60}, {0, 8, EFFECT_EXTENDED, 0x62}}, 21,
+         {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {0, 8}, {0, 4}, {0, 5},
+          {0, 6}, {0, 7}, {0, 8}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {0, 8}, {0, 9}, {0, 10}}},
+        // The loop start is remembered at row 40 of pattern 0; E61 in an 8-row pattern loops to it.
+        {"a loop to a row past the current pattern plays row 0",
+         {64, 8}, {0, 1}, 0,
+         {{0, 40, EFFECT_EXTENDED, 0x60}, {0, 41, EFFECT_PATTERN_BREAK, 0x00}, {1, 2, EFFECT_EXTENDED, 0x61}}, 49,
+         {{1, 0}, {1, 1}, {1, 2}, {1, 0}, {1, 1}, {1, 2}, {1, 3}}},
+    };
+    for (const Case& c : cases) {
+        SongShape shape;
+        shape.pattern_rows = c.rows;
+        shape.orders = c.orders;
+        shape.tempo = 1;
+        auto built = build_song(shape);
+        for (const Effect& e : c.effects) put(*built, e.pattern, e.row, 0, 0, 0, 0, e.effect, e.param);
+        built->song.restart_position = c.restart;
+        start_playback(&built->song);
+        TraceRecorder recorder;
+        run_ticks(&built->song, c.ticks);
+        const std::vector<Position> starts = row_starts(recorder);
+        ASSERT_GE(starts.size(), c.tail.size()) << c.what;
+        EXPECT_EQ(std::vector<Position>(starts.end() - c.tail.size(), starts.end()), c.tail) << c.what;
+    }
 }
 
 TEST(Sequencing, PatternDelayAndSpeedZero) {

@@ -21,7 +21,7 @@ std::unique_ptr<BuiltSong> build_song(const SongShape& shape) {
     std::memset(&song, 0, sizeof(song));
     song.num_channels = static_cast<int16_t>(shape.channels);
     song.song_length = static_cast<int16_t>(shape.orders.size());
-    song.flags = shape.linear ? 1 : 0;
+    song.flags = shape.linear ? SONG_LINEAR_FREQUENCIES : 0;
     song.default_tempo = static_cast<int16_t>(shape.tempo);
     song.default_bpm = static_cast<int16_t>(shape.bpm);
     song.initial_global_volume = 64;

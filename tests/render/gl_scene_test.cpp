@@ -11,12 +11,12 @@
 #include "platform/resource_table.h"
 #include "render/frame.h"
 #include "render/page_animation.h"
+#include "render/page_state.h"
 #include "render/scene.h"
 #include "render/star_random.h"
 #include "render/stars.h"
 #include "render/texture.h"
 #include "shell/page_text.h"
-#include "shell/shell_state.h"
 #include "tests/render/tga_fixture.h"
 
 namespace {
@@ -261,7 +261,8 @@ TEST_F(GlScene, StarsOffFreezeTheFieldAndDrawNothingFromTheGenerator) {
     std::vector<Star> before(stars, stars + STAR_COUNT);
     float angleBefore = starAngle;
     uint32_t randomBefore = starRandomState();
-    for (int i = 0; i < 300; i++) ASSERT_TRUE(drawFrame());
+    for (int i = 0; i < 300; i++) drawFrame();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(starAngle, angleBefore);
     EXPECT_EQ(starRandomState(), randomBefore);
     for (int i = 0; i < STAR_COUNT; i++) {
@@ -269,7 +270,7 @@ TEST_F(GlScene, StarsOffFreezeTheFieldAndDrawNothingFromTheGenerator) {
         EXPECT_EQ(stars[i].z, before[i].z);
     }
     starsVisible = 1;
-    ASSERT_TRUE(drawFrame());
+    drawFrame();
     EXPECT_EQ(starAngle, angleBefore + 0.5f);
     int moved = 0;
     for (int i = 0; i < STAR_COUNT; i++) moved += stars[i].z == before[i].z + STAR_SPEED || stars[i].z == STAR_FAR_Z;
@@ -287,7 +288,7 @@ TEST_F(GlScene, BackdropStandsUpright) {
     ASSERT_TRUE(initScene());
     resizeScene(640, 480);
     starsVisible = 0;
-    ASSERT_TRUE(drawFrame());
+    drawFrame();
     Rgb top = pixelAt(320, 440), bottom = pixelAt(320, 40);
     EXPECT_GT(top.r, 200);
     EXPECT_LT(top.b, 50);

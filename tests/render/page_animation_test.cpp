@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "render/page_animation.h"
-#include "shell/shell_state.h"
+#include "render/page_state.h"
 
 namespace {
 

@@ -176,8 +176,24 @@ TEST_P(GoldenTest, ScreenshotMatchesReviewedImage) {
         << c.scenario << " frame " << c.frame << " differs from " << path;
 }
 
-INSTANTIATE_TEST_SUITE_P(Intro, GoldenTest, ::testing::ValuesIn(GOLDENS),
-                         [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.golden); });
+// One suite per run, so that ctest can give each run a process of its own (tests/render/CMakeLists.txt).
+std::vector<GoldenCase> goldensOf(const std::string& scenario) {
+    std::vector<GoldenCase> cases;
+    for (const GoldenCase& c : GOLDENS)
+        if (scenario == c.scenario) cases.push_back(c);
+    return cases;
+}
+
+std::string goldenName(const ::testing::TestParamInfo<GoldenCase>& info) { return info.param.golden; }
+
+INSTANTIATE_TEST_SUITE_P(Russian, GoldenTest, ::testing::ValuesIn(goldensOf("russian")), goldenName);
+INSTANTIATE_TEST_SUITE_P(English, GoldenTest, ::testing::ValuesIn(goldensOf("english")), goldenName);
+INSTANTIATE_TEST_SUITE_P(Held, GoldenTest, ::testing::ValuesIn(goldensOf("held")), goldenName);
+
+TEST(Goldens, EachBelongsToASuite) {
+    size_t suites = goldensOf("russian").size() + goldensOf("english").size() + goldensOf("held").size();
+    EXPECT_EQ(suites, std::size(GOLDENS)) << "a golden of another run needs its own INSTANTIATE_TEST_SUITE_P";
+}
 
 double share(const RgbImage& a, const RgbImage& b) { return differingShare(a, b, DIFF_THRESHOLD, WHOLE); }
 

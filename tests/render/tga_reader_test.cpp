@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "render/tga_reader.h"
 #include "tests/render/tga_fixture.h"
@@ -71,36 +72,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, TgaReaderTest, ::testing::ValuesIn(CASES),
 
 Texture emptyTexture() { return Texture{nullptr, 0, 0, 0, 0}; }
 
-TEST(TgaReader, SwapsBlueAndRedOf24BitPixels) {
-    const uint8_t bytes[] = {0, 0, 2, 0, 0, 0, 0, 24, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0,
-                             10, 20, 30, 40, 50, 60};
-    Texture t = emptyTexture();
-    ASSERT_TRUE(readTga(bytes, sizeof bytes, t));
-    const uint8_t expected[] = {30, 20, 10, 60, 50, 40};
-    EXPECT_EQ(0, memcmp(t.pixels, expected, sizeof expected));
-    delete[] t.pixels;
-}
-
-TEST(TgaReader, Swaps32BitPixelsWithAlphaKeptInPlace) {
-    const uint8_t bytes[] = {0, 0, 2, 0, 0, 0, 0, 24, 0, 0, 0, 0, 2, 0, 1, 0, 32, 8,
-                             1, 2, 3, 200, 5, 6, 7, 100};
-    Texture t = emptyTexture();
-    ASSERT_TRUE(readTga(bytes, sizeof bytes, t));
-    EXPECT_EQ(t.bitsPerPixel, 32u);
-    const uint8_t expected[] = {3, 2, 1, 200, 7, 6, 5, 100};
-    EXPECT_EQ(0, memcmp(t.pixels, expected, sizeof expected));
-    delete[] t.pixels;
-}
-
-TEST(TgaReader, OriginBitDoesNotFlipRows) {
-    // Two rows of one pixel; with the top-left origin bit set the first stored row stays first.
-    const uint8_t bytes[] = {0, 0, 2, 0, 0, 0, 0, 24, 0, 0, 0, 0, 1, 0, 2, 0, 24, 0x20,
-                             1, 2, 3, 4, 5, 6};
-    Texture t = emptyTexture();
-    ASSERT_TRUE(readTga(bytes, sizeof bytes, t));
-    const uint8_t expected[] = {3, 2, 1, 6, 5, 4};
-    EXPECT_EQ(0, memcmp(t.pixels, expected, sizeof expected));
-    delete[] t.pixels;
+TEST(TgaReader, StoresPixelsRedFirstInTheFileRowOrder) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;      // header and pixels as stored (blue first)
+        uint32_t bitsPerPixel;
+        std::vector<uint8_t> expected;   // pixels as kept (red first)
+    };
+    const Case cases[] = {
+        {"24-bit pixels swap blue and red",
+         {0, 0, 2, 0, 0, 0, 0, 24, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0, 10, 20, 30, 40, 50, 60}, 24,
+         {30, 20, 10, 60, 50, 40}},
+        {"32-bit pixels swap and keep alpha in place",
+         {0, 0, 2, 0, 0, 0, 0, 24, 0, 0, 0, 0, 2, 0, 1, 0, 32, 8, 1, 2, 3, 200, 5, 6, 7, 100}, 32,
+         {3, 2, 1, 200, 7, 6, 5, 100}},
+        // Two rows of one pixel; with the top-left origin bit set the first stored row stays first.
+        {"the origin bit does not flip rows",
+         {0, 0, 2, 0, 0, 0, 0, 24, 0, 0, 0, 0, 1, 0, 2, 0, 24, 0x20, 1, 2, 3, 4, 5, 6}, 24,
+         {3, 2, 1, 6, 5, 4}},
+    };
+    for (const Case& c : cases) {
+        Texture t = emptyTexture();
+        ASSERT_TRUE(readTga(c.bytes.data(), c.bytes.size(), t)) << c.what;
+        EXPECT_EQ(t.bitsPerPixel, c.bitsPerPixel) << c.what;
+        EXPECT_EQ(std::vector<uint8_t>(t.pixels, t.pixels + c.expected.size()), c.expected) << c.what;
+        delete[] t.pixels;
+    }
 }
 
 TEST(TgaReader, SizeIsRecordedBeforeItIsRefused) {

@@ -1,4 +1,4 @@
-// The Linux window layer keeps the documented Win32 rules the shell relies on.
+// The Linux window layer keeps the Win32 rules the shell relies on.
 #include "window_test_support.h"
 
 namespace {

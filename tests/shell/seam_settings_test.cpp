@@ -1,4 +1,4 @@
-// The seam and fault settings accept what the README documents and refuse anything else.
+// The seam and fault settings accept every well-formed setting and refuse anything else.
 #include <gtest/gtest.h>
 
 #include "platform/linux/fault_injection.h"
@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(SeamSettings, DocumentedFormsAreAccepted) {
+TEST(SeamSettings, WellFormedSettingsAreAccepted) {
     const char* good[] = {
         "",
         ";;",

@@ -89,7 +89,7 @@ TEST(SongModule, LoadsWithinTheLoaderLimitsAndItsInvariants) {
     EXPECT_LE(song->num_channels, 18);
     EXPECT_GE(song->restart_position, 1);
     EXPECT_LT(song->restart_position, song->song_length);
-    EXPECT_EQ(song->flags & 1, 1) << "linear frequency table";
+    EXPECT_TRUE(song->flags & SONG_LINEAR_FREQUENCIES) << "linear frequency table";
     EXPECT_LE(read_file_bytes(TEXTRO_SONG_PATH).size(), size_t(200 * 1024));
 
     std::set<int> loop_modes;

@@ -274,7 +274,8 @@ distance() { "$IMAGE_CHECK" distance "$WORK/shots/$1.rgb" "$WORK/shots/$2.rgb"; 
 
 # Mean over 16x12 cells of the largest channel difference of their mean colours (0..255). The
 # same page at rest measures about 1 (stars and the curling corner differ), the same page in the
-# other language about 4, the next page about 12, a growing or falling page 40 and more.
+# other language about 1.3 without stars (the thin page text moves little light), the next page
+# about 11, a growing or falling page 40 and more.
 SCENE_LIMIT=2.5
 
 # ---- run 1: with the null sink -----------------------------------------------------------------
@@ -311,7 +312,8 @@ if start_textro sound; then
     fail "S: $n1 star pixels before, $n2 after"
   fi
 
-  # Without the stars only the text and the curling corner change between two shots.
+  # Without the stars only the text and the curling corner change between two shots: about 1.3
+  # for the other language, under 0.3 for two shots of one page.
   press Return
   sleep 1
   shot page1-english
@@ -319,7 +321,7 @@ if start_textro sound; then
   shot page1-english-again
   d="$(distance page1-nostars page1-english)"
   same="$(distance page1-english page1-english-again)"
-  if holds "$d" ">" 1.5 && holds "$same" "<" 1; then
+  if holds "$d" ">" 0.9 && holds "$same" "<" 0.6; then
     pass "Enter switched the language (distance $d; two shots of one page: $same)"
   else
     fail "Enter: distance $d between the languages, $same between two shots of one page"
