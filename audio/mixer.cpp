@@ -1,9 +1,11 @@
 // The software mixer: voices rendered in stretches between loop boundaries and ramp
 // ends, with 32.32 positions, linear interpolation in double and float gains.
 #include "audio/mixer.h"
+#include "audio/mixer_frames.h"
+#include "audio/mixer_kernels.h"
 
-#include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "module/song.h"
 #include "player/channel.h"
@@ -14,66 +16,10 @@ float volume_ramp_inverse = 1.0f / 128.0f;
 namespace {
 
 constexpr float ONE_OVER_255 = (float)(1.0 / 255.0);  // single-precision constant
-constexpr double FRACTION_UNIT = 1.0 / 4294967296.0;  // 2^-32
-// Adding and removing 1.5 * 2^23 leaves a float below 2^22 in magnitude rounded to an
-// integer by the processor's rounding (to nearest, ties to even), without a library call.
-constexpr float ROUNDING_SHIFT = 12582912.0f;
-static_assert(FLT_EVAL_METHOD == 0, "float and double arithmetic must round at their own width");
 constexpr int64_t MAX_FRAME_DISTANCE = 0xFFFFFFFFll;  // keeps distance << 32 in 64 bits
 // Steps of more frames than this per output frame would carry positions past 2^32 frames,
 // out of the 32.32 range; no playable pitch comes near it.
 constexpr uint32_t MAX_STEP_FRAMES = 0x00FFFFFF;
-
-// Interpolated sample value at the 32.32 position p. SAFE reads frame 0 in place of
-// frames before the start (a ping-pong loop from frame 0 can leave the position at -2^-32).
-template <bool SAFE>
-inline double sample_at(const int16_t* data, uint64_t p) {
-    int32_t i = (int32_t)(uint32_t)(p >> 32);
-    double t = (double)(uint32_t)p * FRACTION_UNIT;
-    int32_t s0, s1;
-    if (SAFE) {
-        s0 = data[i < 0 ? 0 : i];
-        s1 = data[i + 1 < 0 ? 0 : i + 1];
-    } else {
-        s0 = data[i];
-        s1 = data[i + 1];
-    }
-    return (double)s0 + t * (double)(s1 - s0);
-}
-
-// n frames at fixed gains; returns the position after them.
-template <bool BACKWARD, bool SAFE>
-uint64_t render_steady(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
-                       double gain_left, double gain_right) {
-    for (int k = 0; k < n; ++k) {
-        double x = sample_at<SAFE>(data, p);
-        dst[0] = (float)((double)dst[0] + x * gain_left);
-        dst[1] = (float)((double)dst[1] + x * gain_right);
-        dst += 2;
-        p = BACKWARD ? p - step : p + step;
-    }
-    return p;
-}
-
-// n frames with gains growing by a float step after each frame; returns the position.
-template <bool BACKWARD, bool SAFE>
-uint64_t render_ramp(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
-                     float* gain_left, float* gain_right, float step_left, float step_right) {
-    float gl = *gain_left;
-    float gr = *gain_right;
-    for (int k = 0; k < n; ++k) {
-        double x = sample_at<SAFE>(data, p);
-        dst[0] = (float)((double)dst[0] + x * (double)gl);
-        dst[1] = (float)((double)dst[1] + x * (double)gr);
-        gl += step_left;
-        gr += step_right;
-        dst += 2;
-        p = BACKWARD ? p - step : p + step;
-    }
-    *gain_left = gl;
-    *gain_right = gr;
-    return p;
-}
 
 struct StretchGains {
     bool ramp;
@@ -82,30 +28,35 @@ struct StretchGains {
     float step_left, step_right;
 };
 
-template <bool BACKWARD>
+// Renders n frames of one stretch; the bulk goes to the active path's loops.
+template <bool BACKWARD, bool ADD>
 uint64_t render_stretch(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
                         StretchGains* g) {
     // A silent voice (a note left behind after its fade) adds only zeros: advance it at once.
     // The sums keep their values; at most a -0.0 becomes +0.0, which converts the same.
-    if (!g->ramp && g->steady_left == 0.0 && g->steady_right == 0.0)
+    if (!g->ramp && g->steady_left == 0.0 && g->steady_right == 0.0) {
+        if (!ADD) std::memset(dst, 0, (size_t)n * 2 * sizeof(float));
         return BACKWARD ? p - (uint64_t)n * step : p + (uint64_t)n * step;
+    }
     // Frames before the sample start occur only right after a reflection at frame 0:
     // render those few one by one with the guarded read, the rest in the plain loop.
     int head = 0;
     while (head < n && (int32_t)(uint32_t)(p >> 32) < 0) {
         if (g->ramp)
-            p = render_ramp<BACKWARD, true>(dst, 1, data, p, step, &g->ramp_left, &g->ramp_right,
-                                            g->step_left, g->step_right);
+            p = mixer_frames::ramp_frames<BACKWARD, true, ADD>(
+                dst, 1, data, p, step, &g->ramp_left, &g->ramp_right, g->step_left, g->step_right);
         else
-            p = render_steady<BACKWARD, true>(dst, 1, data, p, step, g->steady_left, g->steady_right);
+            p = mixer_frames::steady_frames<BACKWARD, true, ADD>(dst, 1, data, p, step,
+                                                                 g->steady_left, g->steady_right);
         dst += 2;
         ++head;
     }
+    if (head == n) return p;
     if (g->ramp)
-        return render_ramp<BACKWARD, false>(dst, n - head, data, p, step, &g->ramp_left,
-                                            &g->ramp_right, g->step_left, g->step_right);
-    return render_steady<BACKWARD, false>(dst, n - head, data, p, step, g->steady_left,
-                                          g->steady_right);
+        return active_kernels->ramp[BACKWARD][ADD](dst, n - head, data, p, step, &g->ramp_left,
+                                                   &g->ramp_right, g->step_left, g->step_right);
+    return active_kernels->steady[BACKWARD][ADD](dst, n - head, data, p, step, g->steady_left,
+                                                 g->steady_right);
 }
 
 // 32.32 distance still to go before the boundary; 0 when it is reached or passed.
@@ -132,6 +83,27 @@ uint64_t boundary_distance(const Voice* v, const Sample* s, uint64_t p) {
 uint64_t frames_to_boundary(uint64_t distance, uint64_t step) {
     if (step == 0) return distance == 0 ? 0 : UINT64_MAX;
     return distance / step + (distance % step != 0 ? 1 : 0);
+}
+
+// The same count without a division, for distance <= limit * step where that product fits
+// in 64 bits: a guess from `inverse` (2^64 / step rounded down, so the guess is never above
+// the quotient), put right with exact products: the smallest q with q * step >= distance.
+// A stretch costs a division otherwise, a tenth of a many-voice render.
+uint64_t frames_to_boundary_within(uint64_t distance, uint64_t step, uint64_t inverse,
+                                   uint64_t limit) {
+    uint64_t q = (uint64_t)(((unsigned __int128)distance * inverse) >> 64);
+    if (q > limit) q = limit;
+    while (q > 0 && (q - 1) * step >= distance) --q;
+    while (q < limit && q * step < distance) ++q;
+    return q;
+}
+
+// std::nearbyint without the library call: adding and removing 1.5 * 2^52 rounds a double
+// below 2^51 in magnitude to an integer by the processor's rounding, as nearbyint does.
+double round_to_integer(double x) {
+    constexpr double SHIFT = 6755399441055744.0;
+    if (!(std::fabs(x) < 2251799813685248.0)) return std::nearbyint(x);  // large, or NaN
+    return (x + SHIFT) - SHIFT;
 }
 
 // Starts or continues the volume ramp; true when one runs for this stretch.
@@ -192,25 +164,85 @@ void reflect_pingpong(Voice* v, const Sample* s, uint64_t* p) {
     fold_into_loop(v, p, start, length, before - 1);
 }
 
-// Renders one busy voice; returns with the voice's position stored, or with the voice idle.
-void mix_voice(Voice* v, float* dst, int left) {
+// A position at or past the end of a forward loop taken back into the loop, its fraction kept.
+uint64_t wrap_forward_loop(const Sample* s, uint64_t p) {
+    uint32_t position = (uint32_t)(p >> 32);
+    if (position >= (uint64_t)s->loop_start + s->loop_length) {
+        // Past the end by less than a loop length (the usual case) needs no division.
+        uint32_t into = position - s->loop_start;
+        into = into - s->loop_length < s->loop_length ? into - s->loop_length : into % s->loop_length;
+        position = s->loop_start + into;
+    }
+    return ((uint64_t)position << 32) | (uint32_t)p;
+}
+
+// A steady voice moving forward on a forward loop, from a position within 0..loop end: the
+// stretches from wrap to wrap follow one another here without the general loop's checks,
+// which on a short loop cost as much as its frames. Same stretches and wraps as the general
+// loop. Returns the frames still to render; 0 once all are done.
+template <bool ADD>
+int render_forward_loop(const Sample* s, float** dst, int left, uint64_t* position, uint64_t step,
+                        uint64_t inverse, StretchGains* g) {
+    const uint64_t end = ((uint64_t)s->loop_start + s->loop_length) << 32;
+    uint64_t p = *position;
+    while (left > 0) {
+        uint64_t reach;
+        if (__builtin_mul_overflow((uint64_t)left, step, &reach)) break;  // the general loop
+        const uint64_t distance = end > p ? end - p : 0;
+        int n = left;
+        const bool boundary = distance <= reach;
+        if (boundary)
+            n = (int)frames_to_boundary_within(distance, step, inverse, (uint64_t)left);
+        if (n > 0) p = render_stretch<false, ADD>(*dst, n, s->data, p, step, g);
+        *dst += 2 * n;
+        left -= n;
+        if (!boundary) break;
+        p = wrap_forward_loop(s, p);
+    }
+    *position = p;
+    return left;
+}
+
+// Renders one busy voice, adding into dst (ADD) or storing over it; returns with the voice's
+// position stored, or with the voice idle. Returns the frames rendered: all `left` of them
+// unless the voice ends (or has no data) before.
+template <bool ADD>
+int mix_voice(Voice* v, float* dst, const int frames) {
     const Sample* s = v->sample;
     if (s->data == nullptr && s->length != 0) {  // deliberate: frames without data are silence
         v->sample = nullptr;
-        return;
+        return 0;
     }
+    int left = frames;
     uint64_t p = ((uint64_t)(uint32_t)v->position << 32) | v->position_fraction;
     const uint64_t step = v->step > MAX_STEP_FRAMES ? (uint64_t)MAX_STEP_FRAMES << 32
                                                     : ((uint64_t)v->step << 32) | v->step_fraction;
+    const uint64_t inverse = step != 0 ? UINT64_MAX / step : 0;
+    // The volumes stay as they are for the whole call.
+    const double steady_left = (double)((float)v->left_volume / 255.0f);
+    const double steady_right = (double)((float)v->right_volume / 255.0f);
     for (;;) {
+        if (s->loop_mode == LOOP_FORWARD && s->loop_length != 0 && v->direction != 2 && step != 0 &&
+            (uint64_t)s->loop_start + s->loop_length <= 0x7FFFFFFF &&
+            (p >> 32) <= (uint64_t)s->loop_start + s->loop_length && !settle_ramp(v)) {
+            StretchGains g = {};
+            g.steady_left = steady_left;
+            g.steady_right = steady_right;
+            const int before = left;
+            left = render_forward_loop<ADD>(s, &dst, left, &p, step, inverse, &g);
+            if (left == 0) break;
+            if (left != before) continue;  // moved on: look again at where the voice is
+        }
         int n = left;
         bool boundary = false;
         const uint64_t distance = boundary_distance(v, s, p);
-        // The division is needed only when the boundary lies within reach of this call.
-        const bool within_reach = step == 0 || step > UINT64_MAX / (uint64_t)left ||
-                                  distance <= (uint64_t)left * step;
+        // The count is needed only when the boundary lies within reach of this call.
+        const bool overflows = step > UINT64_MAX / (uint64_t)left;
+        const bool within_reach = step == 0 || overflows || distance <= (uint64_t)left * step;
         if (within_reach) {
-            uint64_t q = frames_to_boundary(distance, step);
+            uint64_t q = step == 0 || overflows
+                             ? frames_to_boundary(distance, step)
+                             : frames_to_boundary_within(distance, step, inverse, (uint64_t)left);
             if (q <= (uint64_t)left) {
                 n = (int)q;
                 boundary = true;
@@ -230,16 +262,16 @@ void mix_voice(Voice* v, float* dst, int left) {
             g.step_left = v->ramp_left_step;
             g.step_right = v->ramp_right_step;
         } else {
-            g.steady_left = (double)((float)v->left_volume / 255.0f);
-            g.steady_right = (double)((float)v->right_volume / 255.0f);
+            g.steady_left = steady_left;
+            g.steady_right = steady_right;
         }
         if (n > 0) {
-            p = v->direction == 2 ? render_stretch<true>(dst, n, s->data, p, step, &g)
-                                  : render_stretch<false>(dst, n, s->data, p, step, &g);
+            p = v->direction == 2 ? render_stretch<true, ADD>(dst, n, s->data, p, step, &g)
+                                  : render_stretch<false, ADD>(dst, n, s->data, p, step, &g);
         }
         if (g.ramp) {
-            v->current_left = (int32_t)std::nearbyint((double)g.ramp_left * 255 * 256);
-            v->current_right = (int32_t)std::nearbyint((double)g.ramp_right * 255 * 256);
+            v->current_left = (int32_t)round_to_integer((double)g.ramp_left * 255 * 256);
+            v->current_right = (int32_t)round_to_integer((double)g.ramp_right * 255 * 256);
             v->ramp_frames -= n;
             if (v->ramp_frames == 0) {
                 v->ramp_left_step = 0.0f;
@@ -253,23 +285,20 @@ void mix_voice(Voice* v, float* dst, int left) {
         if (ramp_cut) continue;
         if (!boundary) break;
         if (s->loop_mode == LOOP_FORWARD && s->loop_length != 0) {
-            uint32_t position = (uint32_t)(p >> 32);
-            uint64_t end = (uint64_t)s->loop_start + s->loop_length;
-            if (position >= end)
-                position = (uint32_t)(s->loop_start + (position - s->loop_start) % s->loop_length);
-            p = ((uint64_t)position << 32) | (uint32_t)p;
+            p = wrap_forward_loop(s, p);
         } else if (s->loop_mode == LOOP_PINGPONG && s->loop_length != 0) {
             reflect_pingpong(v, s, &p);
         } else {
             v->position = 0;
             v->position_fraction = 0;
             v->sample = nullptr;
-            return;
+            return frames - left;
         }
         if (left == 0) break;
     }
     v->position = (int32_t)(uint32_t)(p >> 32);
     v->position_fraction = (uint32_t)p;
+    return frames;
 }
 
 }  // namespace
@@ -278,21 +307,26 @@ void mix_voices(float* buffer, int frames) {
     if (frames <= 0 || buffer == nullptr) return;
     for (int i = 0; i < MIXED_VOICES; ++i) {
         Voice* v = &voices[i];
-        if (v->sample != nullptr) mix_voice(v, buffer, frames);
+        if (v->sample != nullptr) mix_voice<true>(v, buffer, frames);
+    }
+}
+
+void mix_voices_over(float* buffer, int frames) {
+    if (frames <= 0 || buffer == nullptr) return;
+    int i = 0;
+    int stored = 0;  // frames from the start the first voice stored
+    while (i < MIXED_VOICES && stored == 0) {
+        Voice* v = &voices[i++];
+        if (v->sample != nullptr) stored = mix_voice<false>(v, buffer, frames);
+    }
+    std::memset(buffer + 2 * stored, 0, (size_t)(frames - stored) * 2 * sizeof(float));
+    for (; i < MIXED_VOICES; ++i) {
+        Voice* v = &voices[i];
+        if (v->sample != nullptr) mix_voice<true>(v, buffer, frames);
     }
 }
 
 void convert_mix(int16_t* dst, const float* buffer, int frames) {
     if (frames <= 0 || dst == nullptr || buffer == nullptr) return;
-    for (int i = 0; i < 2 * frames; ++i) {
-        float x = buffer[i];
-        if (x >= 32767.0f)
-            dst[i] = 32767;
-        else if (x <= -32768.0f)
-            dst[i] = -32768;
-        else if (x == x)
-            dst[i] = (int16_t)(int32_t)((x + ROUNDING_SHIFT) - ROUNDING_SHIFT);
-        else
-            dst[i] = 0;  // NaN
-    }
+    active_kernels->convert(dst, buffer, 2 * frames);
 }

@@ -15,7 +15,29 @@ extern float volume_ramp_inverse;
 // or a null buffer.
 void mix_voices(float* buffer, int frames);
 
+// Like mix_voices, but the frames are rendered over whatever `buffer` holds: frames no busy
+// voice reaches become 0. Gives the bytes of clearing the buffer and then mix_voices once
+// converted, without the clearing pass.
+void mix_voices_over(float* buffer, int frames);
+
 // Writes 2 * frames values to `dst`: each float of `buffer` rounded to nearest (ties to
 // even) and bounded to -32768..32767; NaN gives 0. Does nothing for frames <= 0 or a
 // null buffer.
 void convert_mix(int16_t* dst, const float* buffer, int frames);
+
+// The instruction-set paths of the mixer's inner loops. All give the same bytes; the scalar
+// path is the reference and the only one on processors other than x86-64.
+enum MixPath { MIX_PATH_SCALAR, MIX_PATH_SSE2, MIX_PATH_AVX2, MIX_PATH_COUNT };
+
+// True when `path` runs on this processor.
+bool mix_path_available(MixPath path);
+
+// The path in use: at start the fastest one available.
+MixPath current_mix_path();
+
+// Forces `path` for all later mixing and conversion; false (and no change) when it is not
+// available here. Call while no stream is playing.
+bool set_mix_path(MixPath path);
+
+// "scalar", "sse2", "avx2"; "unknown" for anything else.
+const char* mix_path_name(MixPath path);

@@ -38,7 +38,6 @@ void fill_block() {
     const int32_t frames = geometry.block_frames;
     const int32_t first = write_block * frames;
     float* mix = mix_buffer + 2 * first;
-    std::memset(mix, 0, (size_t)frames * 2 * sizeof(float));
     int32_t done = 0;
     int32_t left = song->tick_frames_left;
     if (left < 0) left = 0;  // deliberate: a negative count starts a tick at once
@@ -49,7 +48,8 @@ void fill_block() {
             if (left < 1) left = 1;  // deliberate: a tick of no frames would never end the block
         }
         int32_t n = left < frames - done ? left : frames - done;
-        mix_voices(mix + 2 * done, n);
+        // The pieces cover the block, each rendered over the previous block's values: no clearing.
+        mix_voices_over(mix + 2 * done, n);
         done += n;
         left -= n;
     }

@@ -1,6 +1,7 @@
 // Mixer throughput: busy voices rendered block by block as the stream does, with and without
-// volume changes on every tick; prints the realtime factor and the cost per voice frame.
-#include <chrono>
+// volume changes on every tick, on each instruction-set path this processor has; prints the
+// voice frames per second (millions) and the realtime factor of each path.
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -39,9 +40,8 @@ Result run(int busy, bool volume_changes, Sample* samples) {
     int tick_left = 0;
     int ticks = 0;
     double checksum = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();  // CPU time: other work on the machine barely counts
     for (int b = 0; b < blocks; ++b) {
-        std::memset(block.data(), 0, block.size() * sizeof(float));
         int done = 0;
         while (done < BLOCK) {
             if (tick_left == 0) {
@@ -51,15 +51,14 @@ Result run(int busy, bool volume_changes, Sample* samples) {
                     for (int i = 0; i < busy; ++i) voices[i].left_volume = (ticks * 7 + i) % 128;
             }
             int n = tick_left < BLOCK - done ? tick_left : BLOCK - done;
-            mix_voices(block.data() + 2 * done, n);
+            mix_voices_over(block.data() + 2 * done, n);
             done += n;
             tick_left -= n;
         }
         convert_mix(pcm.data(), block.data(), BLOCK);
-        checksum += pcm[b % (2 * BLOCK)];
+        for (int i = 0; i < 2 * BLOCK; i += 97) checksum = checksum * 31 + pcm[i];
     }
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double elapsed = (double)(std::clock() - start) / CLOCKS_PER_SEC;
     return {elapsed, checksum};
 }
 
@@ -80,14 +79,30 @@ int main() {
         samples[s].loop_length = lengths[s];
         samples[s].loop_mode = modes[s];
     }
-    std::printf("%-8s %-16s %12s %14s\n", "voices", "volume changes", "x realtime", "ns/voice-frame");
+    std::printf("%-7s %-15s", "voices", "volume changes");
+    for (int path = 0; path < MIX_PATH_COUNT; ++path)
+        if (mix_path_available((MixPath)path))
+            std::printf(" %9s Mvf/s %7s", mix_path_name((MixPath)path), "x rt");
+    std::printf("\n");
+    const MixPath chosen = current_mix_path();
     const int counts[] = {8, 32, 64};
     for (int busy : counts) {
         for (bool changes : {false, true}) {
-            Result r = run(busy, changes, samples);
-            std::printf("%-8d %-16s %12.1f %14.2f   (checksum %.0f)\n", busy, changes ? "every tick" : "none",
-                        SECONDS / r.seconds, r.seconds * 1e9 / (SECONDS * 44100.0 * busy), r.checksum);
+            std::printf("%-7d %-15s", busy, changes ? "every tick" : "none");
+            double reference = 0;
+            bool same = true;
+            for (int path = 0; path < MIX_PATH_COUNT; ++path) {
+                if (!set_mix_path((MixPath)path)) continue;
+                const Result r = run(busy, changes, samples);
+                if (path == MIX_PATH_SCALAR) reference = r.checksum;
+                same = same && r.checksum == reference;
+                std::printf(" %15.1f %7.0f", SECONDS * 44100.0 * busy / r.seconds / 1e6,
+                            SECONDS / r.seconds);
+                std::fflush(stdout);
+            }
+            std::printf("%s\n", same ? "" : "   PATHS DIFFER");
         }
     }
+    set_mix_path(chosen);
     return 0;
 }

@@ -1,0 +1,32 @@
+// The mixer's inner loops as a table per instruction-set path: the voice logic in mixer.cpp
+// cuts each voice into stretches and hands every stretch to the active table.
+#pragma once
+
+#include <cstdint>
+
+// Frames of a stretch at fixed gains; returns the 32.32 position after them. Positions never
+// fall before frame 0 (the voice logic renders those frames itself).
+using SteadyLoop = uint64_t (*)(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
+                                double gain_left, double gain_right);
+// Frames of a stretch whose float gains grow by a step after each frame; returns the position
+// and leaves the gains after the last frame.
+using RampLoop = uint64_t (*)(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
+                              float* gain_left, float* gain_right, float step_left, float step_right);
+// count floats to 16-bit values.
+using ConvertLoop = void (*)(int16_t* dst, const float* src, int count);
+
+struct MixKernels {
+    SteadyLoop steady[2][2];  // [backward][add]: add 0 stores over the buffer, 1 adds into it
+    RampLoop ramp[2][2];      // same indexing
+    ConvertLoop convert;
+};
+
+extern const MixKernels scalar_kernels;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TEXTRO_MIX_X86 1
+extern const MixKernels sse2_kernels;
+extern const MixKernels avx2_kernels;
+#endif
+
+// The table in use: chosen once at start from the processor, or forced by set_mix_path.
+extern const MixKernels* active_kernels;
