@@ -9,7 +9,10 @@ if(NOT WIN32)
   pkg_check_modules(SAMPLERATE IMPORTED_TARGET samplerate)
   if(SNDFILE_FOUND AND SAMPLERATE_FOUND AND TARGET textro_resources)
     add_executable(xmrender ${XMRENDER_SOURCES})
-    target_link_libraries(xmrender PRIVATE textro_resources textro_core PkgConfig::SNDFILE PkgConfig::SAMPLERATE)
+    # It never plays, so no SDL, GL or X libraries to map and resolve at every start.
+    target_link_libraries(xmrender PRIVATE textro_resources textro_music textro_no_audio_device
+                          PkgConfig::SNDFILE PkgConfig::SAMPLERATE)
+    target_link_options(xmrender PRIVATE -Wl,--as-needed)
     set_target_properties(xmrender PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   elseif(NOT SNDFILE_FOUND OR NOT SAMPLERATE_FOUND)
     message(STATUS "xmrender skipped: libsndfile or libsamplerate not found (apt-get install libsndfile1-dev libsamplerate0-dev)")

@@ -20,6 +20,8 @@ namespace {
 constexpr int64_t WAV_HEADER_BYTES = 44;
 constexpr int64_t MAX_RIFF_SIZE = 0xFFFFFFFFll;   // the 32-bit size after "RIFF" counts from byte 8
 constexpr int OPUS_RATE = 48000;                  // the only rates Opus takes are 48000 and its divisors
+// Frames gathered before one write: a write per 20 ms block cost as much as rendering a small module.
+constexpr int32_t PENDING_FRAMES = 32768;
 
 struct FormatName {
     OutputFormat format;
@@ -33,6 +35,7 @@ const FormatName format_names[] = {
 struct Sink {
     bool raw;
     SNDFILE* file;
+    std::vector<int16_t> pending;       // frames not written yet, interleaved
     std::vector<unsigned char> bytes;   // raw output, little-endian
 #ifndef _WIN32
     SRC_STATE* resampler;               // Opus only: 44100 to 48000 Hz
@@ -98,6 +101,13 @@ int sndfile_format(OutputFormat format, int64_t expected_frames, char*, size_t) 
 #endif
 
 bool write_raw(Sink* sink, const int16_t* pcm, int32_t frames, char* why, size_t why_size) {
+    errno = 0;
+    const uint16_t probe = 1;
+    if (*(const unsigned char*)&probe == 1) {   // a little-endian host holds the bytes as they go out
+        if (std::fwrite(pcm, 4, (size_t)frames, stdout) == (size_t)frames) return true;
+        std::snprintf(why, why_size, "%s", errno != 0 ? std::strerror(errno) : "write error");
+        return false;
+    }
     sink->bytes.resize((size_t)frames * 4);
     for (int32_t i = 0; i < 2 * frames; ++i) {
         const uint16_t v = (uint16_t)pcm[i];
@@ -135,6 +145,25 @@ bool write_resampled(Sink* sink, const int16_t* pcm, int32_t frames, bool last) 
     }
 }
 #endif
+
+// Writes the gathered frames and empties the buffer.
+bool flush_pending(Sink* sink, char* why, size_t why_size) {
+    const int32_t frames = (int32_t)(sink->pending.size() / 2);
+    const int16_t* pcm = sink->pending.data();
+    sink->pending.clear();
+    if (frames == 0) return true;
+    if (sink->raw) return write_raw(sink, pcm, frames, why, why_size);
+#ifndef _WIN32
+    if (sink->resampler != nullptr) {
+        if (write_resampled(sink, pcm, frames, false)) return true;
+        std::snprintf(why, why_size, "%s", sf_strerror(sink->file));
+        return false;
+    }
+#endif
+    if (sf_writef_short(sink->file, pcm, frames) == frames) return true;
+    std::snprintf(why, why_size, "%s", sf_strerror(sink->file));
+    return false;
+}
 
 }  // namespace
 
@@ -179,35 +208,30 @@ Sink* open_sink(const char* output, OutputFormat format, int64_t expected_frames
 }
 
 bool write_frames(Sink* sink, const int16_t* pcm, int32_t frames, char* why, size_t why_size) {
-    if (sink->raw) return write_raw(sink, pcm, frames, why, why_size);
-#ifndef _WIN32
-    if (sink->resampler != nullptr) {
-        if (write_resampled(sink, pcm, frames, false)) return true;
-        std::snprintf(why, why_size, "%s", sf_strerror(sink->file));
-        return false;
-    }
-#endif
-    if (sf_writef_short(sink->file, pcm, frames) == frames) return true;
-    std::snprintf(why, why_size, "%s", sf_strerror(sink->file));
-    return false;
+    sink->pending.insert(sink->pending.end(), pcm, pcm + 2 * (size_t)frames);
+    return sink->pending.size() < (size_t)PENDING_FRAMES * 2 || flush_pending(sink, why, why_size);
 }
 
 bool close_sink(Sink* sink, char* why, size_t why_size) {
-    bool ok = true;
+    bool ok = flush_pending(sink, why, why_size);
     if (sink->raw) {
         errno = 0;
-        ok = std::fflush(stdout) == 0;
-        if (!ok) std::snprintf(why, why_size, "%s", std::strerror(errno));
+        if (ok && std::fflush(stdout) != 0) {
+            ok = false;
+            std::snprintf(why, why_size, "%s", std::strerror(errno));
+        }
         delete sink;
         return ok;
     }
 #ifndef _WIN32
     if (sink->resampler != nullptr) {
-        ok = write_resampled(sink, nullptr, 0, true);
+        if (ok && !write_resampled(sink, nullptr, 0, true)) {
+            ok = false;
+            std::snprintf(why, why_size, "%s", sf_strerror(sink->file));
+        }
         src_delete(sink->resampler);
     }
 #endif
-    if (!ok) std::snprintf(why, why_size, "%s", sf_strerror(sink->file));
     const int closed = sf_close(sink->file);
     if (closed != 0 && ok) {
         std::snprintf(why, why_size, "finishing the file failed: %s", sf_error_number(closed));
