@@ -135,8 +135,15 @@ bool settle_ramp(Voice* v) {
 // Mirrors an unfolded forward offset w (from the loop start, 2^-32 units) into the loop:
 // even laps run forward, odd laps backward. Reflections sit half a unit before each end.
 void fold_into_loop(Voice* v, uint64_t* p, uint64_t start, uint64_t length, uint64_t w) {
-    uint64_t lap = w / length;
-    uint64_t rest = w % length;
+    uint64_t lap = 0, rest = w;  // within the first two laps (the usual case) without a division
+    if (rest >= length) {
+        lap = 1;
+        rest -= length;
+        if (rest >= length) {
+            lap = w / length;
+            rest = w % length;
+        }
+    }
     if (lap % 2 == 0) {
         *p = start + rest;
         v->direction = 1;
@@ -164,6 +171,50 @@ void reflect_pingpong(Voice* v, const Sample* s, uint64_t* p) {
     fold_into_loop(v, p, start, length, before - 1);
 }
 
+// A silent voice (no gains, no ramp) on a loop moved on by `frames` at once: the position and
+// direction the stretches would leave, from the unfolded offset u (0..2L, L the loop length;
+// a ping-pong voice goes backward for u in L..2L). Reflections sit half a unit before each
+// end, so a backward voice that lands exactly on the start carries on forward from a unit
+// below it, which is u = 2L - 1. False, changing nothing, for a voice outside its loop's
+// usual range or a jump that would overflow; the stretches handle those.
+bool skip_silent_loop(Voice* v, const Sample* s, uint64_t* p, uint64_t step, int frames) {
+    const uint64_t start = (uint64_t)s->loop_start << 32;
+    const uint64_t length = (uint64_t)s->loop_length << 32;
+    const uint64_t end = start + length;
+    const bool pingpong = s->loop_mode == LOOP_PINGPONG;
+    if ((s->loop_mode != LOOP_FORWARD && !pingpong) || (uint64_t)s->loop_start + s->loop_length > 0x7FFFFFFF)
+        return false;
+    uint64_t u;
+    if (v->direction != 2 && *p >= start && *p < end) {
+        u = *p - start;
+    } else if (pingpong && v->direction != 2 && *p == start - 1) {
+        u = 2 * length - 1;
+    } else if (pingpong && v->direction == 2 && *p > start && *p < end) {
+        u = start + 2 * length - 1 - *p;
+    } else {
+        return false;
+    }
+    uint64_t travel;
+    if (__builtin_mul_overflow((uint64_t)frames, step, &travel) || __builtin_add_overflow(u, travel, &u))
+        return false;
+    if (!pingpong) {
+        *p = start + u % length;
+        return true;
+    }
+    u %= 2 * length;
+    if (u < length) {
+        *p = start + u;
+        v->direction = 1;
+    } else if (u == 2 * length - 1) {
+        *p = start - 1;
+        v->direction = 1;
+    } else {
+        *p = start + 2 * length - 1 - u;
+        v->direction = 2;
+    }
+    return true;
+}
+
 // A position at or past the end of a forward loop taken back into the loop, its fraction kept.
 uint64_t wrap_forward_loop(const Sample* s, uint64_t p) {
     uint32_t position = (uint32_t)(p >> 32);
@@ -184,7 +235,17 @@ template <bool ADD>
 int render_forward_loop(const Sample* s, float** dst, int left, uint64_t* position, uint64_t step,
                         uint64_t inverse, StretchGains* g) {
     const uint64_t end = ((uint64_t)s->loop_start + s->loop_length) << 32;
+    const uint64_t length = (uint64_t)s->loop_length << 32;
     uint64_t p = *position;
+    // A sounding voice whose step fits in the loop: one call renders everything, wrapping as
+    // it goes (a silent one is only moved on, stretch by stretch, below).
+    if (step <= length && (g->steady_left != 0.0 || g->steady_right != 0.0)) {
+        if (p >= end) p -= length;  // at the end already: the wrap the loop below would make
+        *position = active_kernels->wrapping[ADD](*dst, left, s->data, p, step, end, length,
+                                                  g->steady_left, g->steady_right);
+        *dst += 2 * left;
+        return 0;
+    }
     while (left > 0) {
         uint64_t reach;
         if (__builtin_mul_overflow((uint64_t)left, step, &reach)) break;  // the general loop
@@ -221,6 +282,15 @@ int mix_voice(Voice* v, float* dst, const int frames) {
     // The volumes stay as they are for the whole call.
     const double steady_left = (double)((float)v->left_volume / 255.0f);
     const double steady_right = (double)((float)v->right_volume / 255.0f);
+    // A silent voice on a loop (a note faded out but not cut) adds nothing: only its place
+    // moves, straight to where the stretches would take it.
+    if (steady_left == 0.0 && steady_right == 0.0 && step != 0 && s->loop_length != 0 &&
+        !settle_ramp(v) && skip_silent_loop(v, s, &p, step, frames)) {
+        if (!ADD) std::memset(dst, 0, (size_t)frames * 2 * sizeof(float));
+        v->position = (int32_t)(uint32_t)(p >> 32);
+        v->position_fraction = (uint32_t)p;
+        return frames;
+    }
     for (;;) {
         if (s->loop_mode == LOOP_FORWARD && s->loop_length != 0 && v->direction != 2 && step != 0 &&
             (uint64_t)s->loop_start + s->loop_length <= 0x7FFFFFFF &&

@@ -23,20 +23,26 @@ AVX2 inline __m256i avx2_positions(uint64_t p, uint64_t s) {
                               (long long)(p + 3 * s));
 }
 
-// Interpolated values at the positions p + j * s, j = 0..3, whose fractions are the low halves
-// of `positions`. Each frame's sample pair is read as one 32-bit value and blended into place
+// Frames i and i + 1 of the position q as one 32-bit value in every lane, wherever they are
+// aligned. A broadcast from memory is a plain load; inserting the pair instead would cost a
+// shuffle per frame, and shuffles bound the loops here.
+AVX2 inline __m128i avx2_pair_at(const int16_t* data, uint64_t q) {
+    __m128i pair = _mm_castps_si128(
+        _mm_broadcast_ss(reinterpret_cast<const float*>(data + (int32_t)(uint32_t)(q >> 32))));
+    __asm__("" : "+x"(pair));  // keeps the compiler from folding load and blend into an insert
+    return pair;
+}
+
+// Interpolated values at the positions p0..p3, whose fractions are the low halves of
+// `positions` (a loop's wrap changes a position by whole frames, so not its fraction). Each frame's sample pair is read as one 32-bit value and blended into place
 // (loads and blends, no shuffles); a fraction f becomes the exact double f * 2^-32 as
 // (2^20 + f * 2^-32) - 2^20, its bits placed under a fixed exponent.
-AVX2 inline __m256d avx2_samples(const int16_t* data, uint64_t p, uint64_t s, __m256i positions) {
-    const auto at = [data](uint64_t q) {  // frames i and i + 1, wherever they are aligned
-        int32_t pair;
-        std::memcpy(&pair, data + (int32_t)(uint32_t)(q >> 32), sizeof(pair));
-        return pair;
-    };
-    __m128i pair = _mm_cvtsi32_si128(at(p));
-    pair = _mm_blend_epi32(pair, _mm_set1_epi32(at(p + s)), 0x2);
-    pair = _mm_blend_epi32(pair, _mm_set1_epi32(at(p + 2 * s)), 0x4);
-    pair = _mm_blend_epi32(pair, _mm_set1_epi32(at(p + 3 * s)), 0x8);
+AVX2 inline __m256d avx2_samples(const int16_t* data, uint64_t p0, uint64_t p1, uint64_t p2, uint64_t p3,
+                                 __m256i positions) {
+    __m128i pair = avx2_pair_at(data, p0);
+    pair = _mm_blend_epi32(pair, avx2_pair_at(data, p1), 0x2);
+    pair = _mm_blend_epi32(pair, avx2_pair_at(data, p2), 0x4);
+    pair = _mm_blend_epi32(pair, avx2_pair_at(data, p3), 0x8);
     const __m128i s0 = _mm_srai_epi32(_mm_slli_epi32(pair, 16), 16);
     const __m128i s1 = _mm_srai_epi32(pair, 16);
     const __m256d t = _mm256_sub_pd(
@@ -70,7 +76,8 @@ AVX2 uint64_t avx2_steady(float* dst, int n, const int16_t* data, uint64_t p, ui
     const __m256i stride = _mm256_set1_epi64x((long long)(4 * s));
     int k = 0;
     for (; k + 4 <= n; k += 4) {
-        avx2_store<ADD>(dst + 2 * k, avx2_samples(data, p, s, positions), gains, gains);
+        avx2_store<ADD>(dst + 2 * k, avx2_samples(data, p, p + s, p + 2 * s, p + 3 * s, positions),
+                        gains, gains);
         p += 4 * s;
         positions = _mm256_add_epi64(positions, stride);
     }
@@ -93,7 +100,7 @@ AVX2 uint64_t avx2_ramp(float* dst, int n, const int16_t* data, uint64_t p, uint
         const __m128 g1 = _mm_add_ps(gains, steps);
         const __m128 g2 = _mm_add_ps(g1, steps);
         const __m128 g3 = _mm_add_ps(g2, steps);
-        avx2_store<ADD>(dst + 2 * k, avx2_samples(data, p, s, positions),
+        avx2_store<ADD>(dst + 2 * k, avx2_samples(data, p, p + s, p + 2 * s, p + 3 * s, positions),
                         _mm256_cvtps_pd(_mm_movelh_ps(gains, g1)),
                         _mm256_cvtps_pd(_mm_movelh_ps(g2, g3)));
         gains = _mm_add_ps(g3, steps);
@@ -107,6 +114,37 @@ AVX2 uint64_t avx2_ramp(float* dst, int n, const int16_t* data, uint64_t p, uint
     *gain_left = gl;
     *gain_right = gr;
     return p;
+}
+
+template <bool ADD>
+AVX2 uint64_t avx2_wrapping(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
+                            uint64_t end, uint64_t length, double gain_left, double gain_right) {
+    const __m256d gains = _mm256_setr_pd(gain_left, gain_right, gain_left, gain_right);
+    __m256i positions = avx2_positions(p, step);
+    const __m256i stride = _mm256_set1_epi64x((long long)(4 * step));
+    int k = 0;
+    if (step <= length / 4) {
+        // At most one wrap in four frames: each position follows from the group's first one,
+        // so the four do not wait on one another.
+        for (; k + 4 <= n; k += 4) {
+            const uint64_t p1 = advance_wrapping(p, step, end, length);
+            const uint64_t p2 = advance_wrapping(p, 2 * step, end, length);
+            const uint64_t p3 = advance_wrapping(p, 3 * step, end, length);
+            avx2_store<ADD>(dst + 2 * k, avx2_samples(data, p, p1, p2, p3, positions), gains, gains);
+            p = advance_wrapping(p, 4 * step, end, length);
+            positions = _mm256_add_epi64(positions, stride);
+        }
+    }
+    for (; k + 4 <= n; k += 4) {
+        const uint64_t p1 = advance_wrapping(p, step, end, length);
+        const uint64_t p2 = advance_wrapping(p1, step, end, length);
+        const uint64_t p3 = advance_wrapping(p2, step, end, length);
+        avx2_store<ADD>(dst + 2 * k, avx2_samples(data, p, p1, p2, p3, positions), gains, gains);
+        p = advance_wrapping(p3, step, end, length);
+        positions = _mm256_add_epi64(positions, stride);
+    }
+    return wrapping_frames<ADD>(dst + 2 * k, n - k, data, p, step, end, length, gain_left,
+                                gain_right);
 }
 
 // NaN becomes +0, the rest is bounded to the 16-bit range and rounded by the processor's
@@ -136,6 +174,7 @@ const MixKernels avx2_kernels = {
      {avx2_steady<true, false>, avx2_steady<true, true>}},
     {{avx2_ramp<false, false>, avx2_ramp<false, true>},
      {avx2_ramp<true, false>, avx2_ramp<true, true>}},
+    {avx2_wrapping<false>, avx2_wrapping<true>},
     avx2_convert,
 };
 

@@ -52,6 +52,27 @@ inline uint64_t steady_frames(float* dst, int n, const int16_t* data, uint64_t p
     return p;
 }
 
+// A forward position `step` on, taken back by the loop's length once it reaches the end
+// (exact for a step of at most the length from a position before the end).
+inline uint64_t advance_wrapping(uint64_t p, uint64_t step, uint64_t end, uint64_t length) {
+    p += step;
+    return p >= end ? p - length : p;
+}
+
+// n frames at fixed gains round a forward loop (see WrappingLoop); returns the position.
+template <bool ADD>
+inline uint64_t wrapping_frames(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
+                                uint64_t end, uint64_t length, double gain_left, double gain_right) {
+    for (int k = 0; k < n; ++k) {
+        double x = sample_at<false>(data, p);
+        dst[0] = accumulate<ADD>(dst[0], x, gain_left);
+        dst[1] = accumulate<ADD>(dst[1], x, gain_right);
+        dst += 2;
+        p = advance_wrapping(p, step, end, length);
+    }
+    return p;
+}
+
 // n frames with gains growing by a float step after each frame; returns the position.
 template <bool BACKWARD, bool SAFE, bool ADD>
 inline uint64_t ramp_frames(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,

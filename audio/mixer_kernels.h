@@ -12,12 +12,18 @@ using SteadyLoop = uint64_t (*)(float* dst, int n, const int16_t* data, uint64_t
 // and leaves the gains after the last frame.
 using RampLoop = uint64_t (*)(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
                               float* gain_left, float* gain_right, float step_left, float step_right);
+// Frames of a steady voice going forward round a forward loop: after each frame a position at
+// or past `end` goes back by `length` (both 32.32, step <= length, so once is enough). The wraps
+// fall between frames exactly where stretch after stretch would put them, without a call each.
+using WrappingLoop = uint64_t (*)(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
+                                  uint64_t end, uint64_t length, double gain_left, double gain_right);
 // count floats to 16-bit values.
 using ConvertLoop = void (*)(int16_t* dst, const float* src, int count);
 
 struct MixKernels {
     SteadyLoop steady[2][2];  // [backward][add]: add 0 stores over the buffer, 1 adds into it
     RampLoop ramp[2][2];      // same indexing
+    WrappingLoop wrapping[2]; // [add]
     ConvertLoop convert;
 };
 

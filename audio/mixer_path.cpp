@@ -24,6 +24,12 @@ uint64_t scalar_ramp(float* dst, int n, const int16_t* data, uint64_t p, uint64_
                                              step_left, step_right);
 }
 
+template <bool ADD>
+uint64_t scalar_wrapping(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
+                         uint64_t end, uint64_t length, double gain_left, double gain_right) {
+    return wrapping_frames<ADD>(dst, n, data, p, step, end, length, gain_left, gain_right);
+}
+
 bool processor_has(MixPath path) {
     switch (path) {
     case MIX_PATH_SCALAR:
@@ -64,6 +70,7 @@ const MixKernels scalar_kernels = {
      {scalar_steady<true, false>, scalar_steady<true, true>}},
     {{scalar_ramp<false, false>, scalar_ramp<false, true>},
      {scalar_ramp<true, false>, scalar_ramp<true, true>}},
+    {scalar_wrapping<false>, scalar_wrapping<true>},
     convert_values,
 };
 

@@ -83,6 +83,20 @@ uint64_t sse2_ramp(float* dst, int n, const int16_t* data, uint64_t p, uint64_t 
     return p;
 }
 
+template <bool ADD>
+uint64_t sse2_wrapping(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
+                       uint64_t end, uint64_t length, double gain_left, double gain_right) {
+    const __m128d gains = _mm_setr_pd(gain_left, gain_right);
+    int k = 0;
+    for (; k + 2 <= n; k += 2) {
+        const uint64_t q = advance_wrapping(p, step, end, length);
+        sse2_store<ADD>(dst + 2 * k, sse2_samples(data, p, q), gains, gains);
+        p = advance_wrapping(q, step, end, length);
+    }
+    return wrapping_frames<ADD>(dst + 2 * k, n - k, data, p, step, end, length, gain_left,
+                                gain_right);
+}
+
 // NaN becomes +0, the rest is bounded to the 16-bit range and rounded by the processor's
 // rounding (to nearest, ties to even), as the scalar conversion does.
 inline __m128i sse2_round_bounded(__m128 x) {
@@ -108,6 +122,7 @@ const MixKernels sse2_kernels = {
      {sse2_steady<true, false>, sse2_steady<true, true>}},
     {{sse2_ramp<false, false>, sse2_ramp<false, true>},
      {sse2_ramp<true, false>, sse2_ramp<true, true>}},
+    {sse2_wrapping<false>, sse2_wrapping<true>},
     sse2_convert,
 };
 

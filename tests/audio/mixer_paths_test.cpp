@@ -113,6 +113,54 @@ TEST(MixerPaths, InnerLoopsMatchTheScalarLoopsBitForBit) {
     }
 }
 
+struct LoopCase {
+    const char* name;
+    uint64_t start;   // 32.32 position of the first frame, inside the loop
+    uint64_t step;
+    uint32_t loop_start, loop_length;
+};
+
+// Forward loops the wrapping loops go round: a wrap inside a vector group and at its edges,
+// one-frame loops, a step of the whole loop, a start just before the end.
+const LoopCase LOOPS[] = {
+    {"short loop", 10 * ONE + 0x80000000u, ONE + 0x1234567u, 8, 5},
+    {"one-frame loop", 20 * ONE + 0xFFFFFFFFu, 0x9E3779B9u, 20, 1},
+    {"step of the whole loop", 32 * ONE + 7, 3 * ONE, 30, 3},
+    {"just before the end", 51 * ONE + 0xFFFFFFFFu, ONE / 3, 40, 12},
+    {"long loop", 100 * ONE + 0x40000000u, 2 * ONE + 0x80000001u, 90, 900},
+};
+
+// The loops round a forward loop of one path against the scalar ones.
+TEST(MixerPaths, WrappingLoopsMatchTheScalarLoopsBitForBit) {
+    std::vector<int16_t> data(1100);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = (int16_t)((int32_t)((i * 2654435761u) >> 16) - 32768);
+    const MixKernels* scalar = kernels_for(MIX_PATH_SCALAR);
+    for (MixPath path : vector_paths()) {
+        const MixKernels* vec = kernels_for(path);
+        for (const LoopCase& c : LOOPS) {
+            const uint64_t end = ((uint64_t)c.loop_start + c.loop_length) << 32;
+            const uint64_t length = (uint64_t)c.loop_length << 32;
+            for (int n = 0; n <= 21; ++n) {
+                for (int add = 0; add < 2; ++add) {
+                    const std::string what = std::string(mix_path_name(path)) + " " + c.name +
+                                             " n=" + std::to_string(n) + (add ? " add" : " store");
+                    std::vector<float> a(2 * 24), b;
+                    for (size_t i = 0; i < a.size(); ++i) a[i] = (float)((int)i * 977 % 3000) - 1500.75f;
+                    b = a;
+                    const uint64_t pa = scalar->wrapping[add](a.data(), n, data.data(), c.start, c.step,
+                                                              end, length, 0.7, 0.23529411764);
+                    const uint64_t pb = vec->wrapping[add](b.data(), n, data.data(), c.start, c.step,
+                                                           end, length, 0.7, 0.23529411764);
+                    EXPECT_EQ(pa, pb) << what;
+                    EXPECT_LT(pa, end) << what;
+                    expect_same_bits(a, b, what);
+                }
+            }
+        }
+    }
+}
+
 // The conversion on the values where bounds, ties and NaN decide, at every offset of a
 // vector group, and the -0.0 that storing instead of adding can leave.
 TEST(MixerPaths, ConversionMatchesTheScalarConversion) {
