@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "audio/mixer.h"
@@ -245,22 +246,48 @@ TEST_F(MixerTest, HugeStepOnTinyLoopStaysInLoop) {
     }
 }
 
-// A voice at zero gain adds nothing but moves, loops and ends exactly like an audible one.
+struct SilentCase {
+    uint8_t mode;
+    uint32_t loop_start, loop_length;
+    uint64_t start, step;
+    int32_t direction;
+};
+
+// A voice at zero gain adds nothing but moves, loops and ends exactly like an audible one,
+// also where a silent one jumps ahead in one go: from before the loop, on a step that lands
+// exactly on the loop's ends (backward onto the start included), from frame 0, and on blocks
+// of odd sizes that stop right at an end.
 TEST_F(MixerTest, SilentVoiceAdvancesLikeAnAudibleOne) {
-    const uint8_t modes[] = {LOOP_NONE, LOOP_FORWARD, LOOP_PINGPONG};
-    for (uint8_t mode : modes) {
+    const uint64_t fancy = 3 * ONE + 0x9E3779B9u;
+    const SilentCase cases[] = {
+        {LOOP_NONE, 100, 37, 90 * ONE, fancy, 1},
+        {LOOP_FORWARD, 100, 37, 90 * ONE, fancy, 1},
+        {LOOP_PINGPONG, 100, 37, 90 * ONE, fancy, 1},
+        {LOOP_FORWARD, 100, 4, 101 * ONE, ONE, 1},
+        {LOOP_PINGPONG, 100, 4, 101 * ONE, ONE, 1},
+        {LOOP_PINGPONG, 100, 4, 102 * ONE, ONE, 2},
+        {LOOP_PINGPONG, 100, 4, 102 * ONE, ONE / 2, 2},
+        {LOOP_PINGPONG, 0, 3, 2 * ONE, ONE, 2},
+        {LOOP_PINGPONG, 0, 1, 0, ONE / 3, 1},
+        {LOOP_PINGPONG, 7, 5, 9 * ONE + 5, 11 * ONE + ONE / 7, 1},
+    };
+    const int blocks[] = {884, 1, 3, 7, 884, 5, 2};
+    for (const SilentCase& c : cases) {
         TestSample t;
-        make_ramp_sample(&t, 500, mode, 100, 37);
-        const uint64_t step = 3 * ONE + 0x9E3779B9u;
-        Voice* audible = steady_voice(0, &t.sample, 90 * ONE, step, 1, 0);
-        Voice* silent = steady_voice(1, &t.sample, 90 * ONE, step, 0, 0);
+        make_ramp_sample(&t, 500, c.mode, c.loop_start, c.loop_length);
+        Voice* audible = steady_voice(0, &t.sample, c.start, c.step, 1, 0);
+        Voice* silent = steady_voice(1, &t.sample, c.start, c.step, 0, 0);
+        audible->direction = silent->direction = c.direction;
         std::vector<float> buffer(2 * 884, 0.0f);
-        for (int block = 0; block < 3; ++block) {
-            mix_voices(buffer.data(), 884);
-            EXPECT_EQ(silent->sample, audible->sample) << "mode " << (int)mode;
-            EXPECT_EQ(silent->position, audible->position) << "mode " << (int)mode;
-            EXPECT_EQ(silent->position_fraction, audible->position_fraction);
-            EXPECT_EQ(silent->direction, audible->direction);
+        for (int frames : blocks) {
+            mix_voices(buffer.data(), frames);
+            const std::string what = "mode " + std::to_string((int)c.mode) + " loop " +
+                                     std::to_string(c.loop_start) + "+" + std::to_string(c.loop_length) +
+                                     " after a block of " + std::to_string(frames);
+            ASSERT_EQ(silent->sample, audible->sample) << what;
+            EXPECT_EQ(silent->position, audible->position) << what;
+            EXPECT_EQ(silent->position_fraction, audible->position_fraction) << what;
+            EXPECT_EQ(silent->direction, audible->direction) << what;
         }
         audible->sample = nullptr;
         silent->sample = &t.sample;
