@@ -7,6 +7,7 @@
 #if TEXTRO_MIX_X86
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "audio/mixer_frames.h"
@@ -34,8 +35,8 @@ AVX2 inline __m128i avx2_pair_at(const int16_t* data, uint64_t q) {
 }
 
 // Interpolated values at the positions p0..p3, whose fractions are the low halves of
-// `positions` (a loop's wrap changes a position by whole frames, so not its fraction). Each frame's sample pair is read as one 32-bit value and blended into place
-// (loads and blends, no shuffles); a fraction f becomes the exact double f * 2^-32 as
+// `positions` (a loop's wrap changes a position by whole frames, so not its fraction). Each
+// frame's sample pair is read as one 32-bit value and blended into place (loads and blends); a fraction f becomes the exact double f * 2^-32 as
 // (2^20 + f * 2^-32) - 2^20, its bits placed under a fixed exponent.
 AVX2 inline __m256d avx2_samples(const int16_t* data, uint64_t p0, uint64_t p1, uint64_t p2, uint64_t p3,
                                  __m256i positions) {
@@ -123,25 +124,26 @@ AVX2 uint64_t avx2_wrapping(float* dst, int n, const int16_t* data, uint64_t p, 
     __m256i positions = avx2_positions(p, step);
     const __m256i stride = _mm256_set1_epi64x((long long)(4 * step));
     int k = 0;
-    if (step <= length / 4) {
-        // At most one wrap in four frames: each position follows from the group's first one,
-        // so the four do not wait on one another.
-        for (; k + 4 <= n; k += 4) {
-            const uint64_t p1 = advance_wrapping(p, step, end, length);
-            const uint64_t p2 = advance_wrapping(p, 2 * step, end, length);
-            const uint64_t p3 = advance_wrapping(p, 3 * step, end, length);
-            avx2_store<ADD>(dst + 2 * k, avx2_samples(data, p, p1, p2, p3, positions), gains, gains);
-            p = advance_wrapping(p, 4 * step, end, length);
+    while (k + 4 <= n) {
+        // The frames before the next wrap go four at a time with no check at all (the count
+        // costs a division per lap, far less than testing every frame), then one group wraps.
+        const uint64_t before_wrap = (end - p - 1) / step + 1;
+        const int plain = (int)std::min<uint64_t>((uint64_t)(n - k) / 4, before_wrap / 4);
+        for (int g = 0; g < plain; ++g, k += 4) {
+            avx2_store<ADD>(dst + 2 * k, avx2_samples(data, p, p + step, p + 2 * step, p + 3 * step, positions),
+                            gains, gains);
+            p += 4 * step;
             positions = _mm256_add_epi64(positions, stride);
         }
-    }
-    for (; k + 4 <= n; k += 4) {
+        if (p >= end) p -= length;  // the last plain frame came right before the end
+        if (k + 4 > n) break;
         const uint64_t p1 = advance_wrapping(p, step, end, length);
         const uint64_t p2 = advance_wrapping(p1, step, end, length);
         const uint64_t p3 = advance_wrapping(p2, step, end, length);
         avx2_store<ADD>(dst + 2 * k, avx2_samples(data, p, p1, p2, p3, positions), gains, gains);
         p = advance_wrapping(p3, step, end, length);
         positions = _mm256_add_epi64(positions, stride);
+        k += 4;
     }
     return wrapping_frames<ADD>(dst + 2 * k, n - k, data, p, step, end, length, gain_left,
                                 gain_right);
