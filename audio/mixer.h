@@ -27,7 +27,7 @@ void convert_mix(int16_t* dst, const float* buffer, int frames);
 
 // The instruction-set paths of the mixer's inner loops. All give the same bytes; the scalar
 // path is the reference and the only one on processors other than x86-64.
-enum MixPath { MIX_PATH_SCALAR, MIX_PATH_SSE2, MIX_PATH_AVX2, MIX_PATH_COUNT };
+enum MixPath { MIX_PATH_SCALAR, MIX_PATH_SSE2, MIX_PATH_AVX2, MIX_PATH_AVX512, MIX_PATH_COUNT };
 
 // True when `path` runs on this processor.
 bool mix_path_available(MixPath path);
@@ -39,5 +39,5 @@ MixPath current_mix_path();
 // available here. Call while no stream is playing.
 bool set_mix_path(MixPath path);
 
-// "scalar", "sse2", "avx2"; "unknown" for anything else.
+// "scalar", "sse2", "avx2", "avx512"; "unknown" for anything else.
 const char* mix_path_name(MixPath path);

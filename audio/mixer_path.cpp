@@ -41,6 +41,11 @@ bool processor_has(MixPath path) {
         // Checks the operating system's support for the wide registers as well.
         __builtin_cpu_init();  // safe to call before the runtime's own start-up reading
         return __builtin_cpu_supports("avx2");
+    case MIX_PATH_AVX512:
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+               __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vl");
 #endif
     default:
         return false;
@@ -49,6 +54,7 @@ bool processor_has(MixPath path) {
 
 const MixKernels* kernels_of(MixPath path) {
 #if TEXTRO_MIX_X86
+    if (path == MIX_PATH_AVX512) return &avx512_kernels;
     if (path == MIX_PATH_AVX2) return &avx2_kernels;
     if (path == MIX_PATH_SSE2) return &sse2_kernels;
 #endif
@@ -56,6 +62,7 @@ const MixKernels* kernels_of(MixPath path) {
 }
 
 MixPath fastest_path() {
+    if (processor_has(MIX_PATH_AVX512)) return MIX_PATH_AVX512;
     if (processor_has(MIX_PATH_AVX2)) return MIX_PATH_AVX2;
     if (processor_has(MIX_PATH_SSE2)) return MIX_PATH_SSE2;
     return MIX_PATH_SCALAR;
@@ -90,7 +97,7 @@ bool set_mix_path(MixPath path) {
 
 namespace {
 
-// TEXTRO_MIX_PATH=scalar|sse2|avx2 forces a path from the start (for comparing paths from
+// TEXTRO_MIX_PATH=scalar|sse2|avx2|avx512 forces a path from the start (for comparing paths from
 // the command line, and for tools such as valgrind that lack the wider instructions); a path
 // the processor lacks leaves the fastest one.
 MixPath path_at_start() {
@@ -106,6 +113,6 @@ const bool path_chosen_at_start = set_mix_path(path_at_start());
 }  // namespace
 
 const char* mix_path_name(MixPath path) {
-    static const char* const names[MIX_PATH_COUNT] = {"scalar", "sse2", "avx2"};
+    static const char* const names[MIX_PATH_COUNT] = {"scalar", "sse2", "avx2", "avx512"};
     return path >= 0 && path < MIX_PATH_COUNT ? names[path] : "unknown";
 }
