@@ -13,7 +13,7 @@
 #include "capture/capture_options.h"
 #include "capture/progress_bar.h"
 #include "capture/video_file.h"
-#include "platform/linux/capture/back_buffer.h"
+#include "platform/linux/back_buffer.h"
 #include "platform/linux/capture/fixed_clock.h"
 #include "platform/linux/capture/interrupt_cleanup.h"
 #include "platform/linux/capture/private_display.h"

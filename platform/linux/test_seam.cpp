@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/gl.h"
+#include "platform/linux/back_buffer.h"
 #include "platform/linux/platform_state.h"
 #include "platform/linux/png_writer.h"
 
@@ -207,15 +207,11 @@ void seam_before_swap(int width, int height) {
     bool wanted = false;
     for (int shot : s.shots) wanted = wanted || shot == frame;
     if (!wanted || width <= 0 || height <= 0) return;
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-    GLint oldAlignment = 4, oldReadBuffer = GL_BACK;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &oldAlignment);
-    glGetIntegerv(GL_READ_BUFFER, &oldReadBuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    glReadBuffer(static_cast<GLenum>(oldReadBuffer));
-    glPixelStorei(GL_PACK_ALIGNMENT, oldAlignment);
+    std::vector<uint8_t> pixels;
+    if (!read_back_buffer(width, height, pixels)) {
+        std::fprintf(stderr, "TEXTRO_TEST: cannot read frame %d from OpenGL\n", frame);
+        return;
+    }
     // GL rows run bottom to top; PNG rows top to bottom.
     std::vector<uint8_t> flipped(pixels.size());
     size_t row = static_cast<size_t>(width) * 3;

@@ -10,21 +10,17 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "platform/linux/quit_requests.h"
+#include "platform/linux/wave_header_play.h"
 #include "platform/linux/waveout_test.h"
 #include "platform/win32.h"
 
 struct PlatformWaveOut {
-    SDL_AudioDeviceID device;        // open SDL device
-    WAVEFORMATEX format;             // format it was opened with, to match a later open
-    WAVEHDR* header;                 // header being played, or null; guarded by the device lock
-    uint32_t offset;                 // next byte of the header's data to play
-    uint32_t plays_left;             // passes of a looping header still to play; 0 = for ever
-    std::atomic<uint32_t> position;  // bytes consumed since open or reset, wraps at 2^32
-    uint8_t silence;                 // silence byte of the format
+    SDL_AudioDeviceID device;  // open SDL device
+    WAVEFORMATEX format;       // format it was opened with, to match a later open
+    WaveHeaderPlay play;       // the header being played; guarded by the device lock
 };
 
 namespace {
@@ -32,48 +28,13 @@ namespace {
 std::atomic<uint32_t> initial_position{0};
 PlatformWaveOut* kept_device = nullptr;  // closed by the application, still open in SDL
 
-// The header is done: mark it and let the callback fill silence from now on.
-void finish_header(PlatformWaveOut* w) {
-    if (w->header != nullptr) {
-        w->header->dwFlags |= WHDR_DONE;
-        w->header = nullptr;
-    }
-    w->offset = 0;
-}
-
 void SDLCALL play_callback(void* userdata, Uint8* stream, int len) {
     PlatformWaveOut* w = (PlatformWaveOut*)userdata;
     // Pairs with the read-modify-write in waveOutGetPosition: whatever the application wrote
     // into the looping buffer before its last position query is visible here, as it would be
     // to a device reading the memory.
-    (void)w->position.load(std::memory_order_acquire);
-    while (len > 0) {
-        WAVEHDR* h = w->header;
-        if (h == nullptr || h->dwBufferLength == 0 || h->lpData == nullptr) {
-            finish_header(w);
-            std::memset(stream, w->silence, (size_t)len);
-            return;
-        }
-        uint32_t available = h->dwBufferLength - w->offset;
-        uint32_t n = (uint32_t)len < available ? (uint32_t)len : available;
-        std::memcpy(stream, h->lpData + w->offset, n);
-        stream += n;
-        len -= (int)n;
-        w->offset += n;
-        w->position.fetch_add(n);
-        if (w->offset == h->dwBufferLength) {
-            w->offset = 0;
-            if (w->plays_left != 0 && --w->plays_left == 0) finish_header(w);
-        }
-    }
-}
-
-bool valid_format(const WAVEFORMATEX* f) {
-    if (f == nullptr || f->wFormatTag != WAVE_FORMAT_PCM) return false;
-    if (f->nChannels < 1 || f->nChannels > 2) return false;
-    if (f->wBitsPerSample != 8 && f->wBitsPerSample != 16) return false;
-    if (f->nSamplesPerSec < 1000 || f->nSamplesPerSec > 384000) return false;
-    return f->nBlockAlign == f->nChannels * f->wBitsPerSample / 8;
+    (void)w->play.position.load(std::memory_order_acquire);
+    if (len > 0) wave_play_copy(&w->play, stream, (uint32_t)len);
 }
 
 bool same_format(const WAVEFORMATEX& a, const WAVEFORMATEX& b) {
@@ -91,11 +52,7 @@ PlatformWaveOut* open_sdl_device(const WAVEFORMATEX* format) {
         return nullptr;
     }
     w->format = *format;
-    w->header = nullptr;
-    w->offset = 0;
-    w->plays_left = 0;
-    w->position = 0;
-    w->silence = format->wBitsPerSample == 8 ? 0x80 : 0;
+    wave_play_open(&w->play, format, 0);
 
     SDL_AudioSpec want;
     SDL_zero(want);
@@ -137,10 +94,8 @@ void waveout_close_kept_device() {
 
 MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format, uintptr_t,
                      uintptr_t, DWORD flags) {
-    if (device == nullptr) return MMSYSERR_INVALPARAM;
-    *device = nullptr;
-    if (deviceId != WAVE_MAPPER && deviceId != 0) return MMSYSERR_BADDEVICEID;
-    if (flags != CALLBACK_NULL || !valid_format(format)) return MMSYSERR_INVALPARAM;
+    MMRESULT checked = wave_open_check(device, deviceId, format, flags);
+    if (checked != MMSYSERR_NOERROR) return checked;
 
     PlatformWaveOut* w = nullptr;
     if (kept_device != nullptr && same_format(kept_device->format, *format)) {
@@ -152,74 +107,45 @@ MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format
     }
     // Paused, so SDL does not call back; the lock orders these writes before the first call.
     SDL_LockAudioDevice(w->device);
-    w->header = nullptr;
-    w->offset = 0;
-    w->plays_left = 0;
-    w->position = initial_position.load();
+    wave_play_open(&w->play, format, initial_position.load());
     SDL_UnlockAudioDevice(w->device);
     SDL_PauseAudioDevice(w->device, 0);
     *device = w;
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveOutPrepareHeader(HWAVEOUT device, LPWAVEHDR header, UINT size) {
-    if (device == nullptr) return MMSYSERR_INVALHANDLE;
-    if (header == nullptr || size < sizeof(WAVEHDR) || header->lpData == nullptr)
-        return MMSYSERR_INVALPARAM;
-    header->dwFlags |= WHDR_PREPARED;
-    header->dwFlags &= ~(DWORD)WHDR_DONE;
-    return MMSYSERR_NOERROR;
-}
-
 MMRESULT waveOutWrite(HWAVEOUT device, LPWAVEHDR header, UINT size) {
-    if (device == nullptr) return MMSYSERR_INVALHANDLE;
-    if (header == nullptr || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
-    if (!(header->dwFlags & WHDR_PREPARED)) return MMSYSERR_ERROR;
-    MMRESULT result = MMSYSERR_NOERROR;
+    MMRESULT checked = wave_write_check(device, header, size);
+    if (checked != MMSYSERR_NOERROR) return checked;
     SDL_LockAudioDevice(device->device);
-    if (device->header != nullptr) {
-        result = MMSYSERR_ERROR;  // one header at a time
-    } else {
-        header->dwFlags &= ~(DWORD)WHDR_DONE;
-        bool looping = (header->dwFlags & (WHDR_BEGINLOOP | WHDR_ENDLOOP)) ==
-                       (WHDR_BEGINLOOP | WHDR_ENDLOOP);
-        if (!looping)
-            device->plays_left = 1;
-        else if (header->dwLoops == 0xFFFFFFFFu)
-            device->plays_left = 0;
-        else
-            device->plays_left = header->dwLoops == 0 ? 1 : header->dwLoops;
-        device->offset = 0;
-        device->header = header;
-    }
+    bool started = wave_play_start(&device->play, header);
     SDL_UnlockAudioDevice(device->device);
-    return result;
+    return started ? MMSYSERR_NOERROR : MMSYSERR_ERROR;  // one header at a time
 }
 
 MMRESULT waveOutGetPosition(HWAVEOUT device, LPMMTIME time, UINT size) {
-    if (device == nullptr) return MMSYSERR_INVALHANDLE;
-    if (time == nullptr || size < sizeof(MMTIME)) return MMSYSERR_INVALPARAM;
+    MMRESULT checked = wave_position_check(device, time, size);
+    if (checked != MMSYSERR_NOERROR) return checked;
     // Bytes are the one format kept; other requests get bytes, as Windows does for
     // formats a device does not support.
     time->wType = TIME_BYTES;
-    time->u.cb = device->position.fetch_add(0, std::memory_order_acq_rel);
+    time->u.cb = device->play.position.fetch_add(0, std::memory_order_acq_rel);
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT waveOutReset(HWAVEOUT device) {
     if (device == nullptr) return MMSYSERR_INVALHANDLE;
     SDL_LockAudioDevice(device->device);
-    finish_header(device);
-    device->position = 0;
+    wave_play_reset(&device->play);
     SDL_UnlockAudioDevice(device->device);
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT device, LPWAVEHDR header, UINT size) {
-    if (device == nullptr) return MMSYSERR_INVALHANDLE;
-    if (header == nullptr || size < sizeof(WAVEHDR)) return MMSYSERR_INVALPARAM;
+    MMRESULT checked = wave_header_check(device, header, size);
+    if (checked != MMSYSERR_NOERROR) return checked;
     SDL_LockAudioDevice(device->device);
-    bool playing = device->header == header;
+    bool playing = device->play.header == header;
     SDL_UnlockAudioDevice(device->device);
     if (playing) return MMSYSERR_ERROR;  // still playing: reset first
     header->dwFlags &= ~(DWORD)WHDR_PREPARED;
@@ -230,7 +156,7 @@ MMRESULT waveOutClose(HWAVEOUT device) {
     if (device == nullptr) return MMSYSERR_INVALHANDLE;
     // From here on the callback never touches the application's buffer again.
     SDL_LockAudioDevice(device->device);
-    finish_header(device);
+    wave_play_finish(&device->play);
     SDL_UnlockAudioDevice(device->device);
     SDL_PauseAudioDevice(device->device, 1);
     if (kept_device == nullptr) {

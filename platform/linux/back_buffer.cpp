@@ -1,5 +1,5 @@
 // glReadPixels of the back buffer with the pack state put back, so the intro's GL state is untouched.
-#include "platform/linux/capture/back_buffer.h"
+#include "platform/linux/back_buffer.h"
 
 #include "platform/gl.h"
 
