@@ -84,7 +84,7 @@ if [ "$PROFILE" = "--profile" ]; then
     echo
     for module in "$SOURCE/tests/corpus/libxm/dream-candy.xm" \
                   "$SOURCE/tests/corpus/libxm/waveform-control-autovibrato.xm"; do
-        echo "callgrind (SSE2 path: valgrind lacks some AVX2 forms), $(basename "$module"), 60 s of audio:"
+        echo "callgrind (SSE2 path: valgrind lacks some AVX2 forms and all of AVX-512), $(basename "$module"), 60 s of audio:"
         TEXTRO_MIX_PATH=sse2 valgrind --tool=callgrind --callgrind-out-file="$OUT/cg.out" \
             "$XMRENDER" "$module" --seconds 60 -o - >/dev/null 2>&1
         callgrind_annotate "$OUT/cg.out" 2>/dev/null | grep -E '^ *[0-9,]+ \(' | head -12
