@@ -28,8 +28,9 @@ AVX2 inline __m256i avx2_positions(uint64_t p, uint64_t s) {
 // aligned. A broadcast from memory is a plain load; inserting the pair instead would cost a
 // shuffle per frame, and shuffles bound the loops here.
 AVX2 inline __m128i avx2_pair_at(const int16_t* data, uint64_t q) {
-    __m128i pair = _mm_castps_si128(
-        _mm_broadcast_ss(reinterpret_cast<const float*>(data + (int32_t)(uint32_t)(q >> 32))));
+    int32_t bits;  // the pair sits at any 2-byte boundary: copied, not read through a cast
+    std::memcpy(&bits, data + (int32_t)(uint32_t)(q >> 32), sizeof bits);
+    __m128i pair = _mm_set1_epi32(bits);
     __asm__("" : "+x"(pair));  // keeps the compiler from folding load and blend into an insert
     return pair;
 }

@@ -10,6 +10,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "audio/mixer_frames.h"
 
@@ -22,8 +23,9 @@ using namespace mixer_frames;
 // Frames i and i + 1 of the position q as one 32-bit value in every lane: a broadcast from
 // memory is a plain load, where inserting the pair would cost a shuffle.
 AVX512 inline __m256i pair_at(const int16_t* data, uint64_t q) {
-    __m256i pair = _mm256_castps_si256(
-        _mm256_broadcast_ss(reinterpret_cast<const float*>(data + (int32_t)(uint32_t)(q >> 32))));
+    int32_t bits;  // the pair sits at any 2-byte boundary: copied, not read through a cast
+    std::memcpy(&bits, data + (int32_t)(uint32_t)(q >> 32), sizeof bits);
+    __m256i pair = _mm256_set1_epi32(bits);
     __asm__("" : "+x"(pair));  // keeps the compiler from folding load and blend into an insert
     return pair;
 }
