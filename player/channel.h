@@ -49,6 +49,9 @@ struct Voice {
     float ramp_left_step;       // gain change per frame, units of 1/255
     float ramp_right_step;
     int32_t ramp_frames;        // frames left in the ramp; 0 = none
+    uint8_t pitch_known;        // 1 once pitch_frequency holds the linear pitch of pitch_steps
+    int64_t pitch_steps;        // exponent steps of the last linear pitch worked out
+    int64_t pitch_frequency;    // its frequency in Hz
 };
 
 struct Channel {

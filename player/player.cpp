@@ -224,6 +224,20 @@ int64_t period_frequency(const Song* song, int32_t period, int32_t period_offset
     return AMIGA_CLOCK / sum;
 }
 
+// period_frequency remembered per voice for linear pitches: a held note asks for the same
+// pitch tick after tick, and the power is the costliest call of a tick. The frequency depends
+// on the exponent steps alone, so a remembered one is the one the power would give again.
+static int64_t voice_frequency(Voice* voice, const Song* song, int32_t period, int32_t period_offset) {
+    if (!(song->flags & SONG_LINEAR_FREQUENCIES)) return period_frequency(song, period, period_offset);
+    const int64_t steps = 4608 - static_cast<int64_t>(period) + period_offset;
+    if (voice->pitch_known != 1 || voice->pitch_steps != steps) {
+        voice->pitch_frequency = period_frequency(song, period, period_offset);
+        voice->pitch_steps = steps;
+        voice->pitch_known = 1;
+    }
+    return voice->pitch_frequency;
+}
+
 void update_voice(Channel* channel, Sample* sample, const Song* song) {
     Voice* voice = channel->voice;
     if (!voice) {
@@ -284,7 +298,7 @@ void update_voice(Channel* channel, Sample* sample, const Song* song) {
     }
 
     if (flags & UPDATE_FREQUENCY) {
-        int64_t frequency = period_frequency(song, channel->period, channel->period_offset);
+        int64_t frequency = voice_frequency(voice, song, channel->period, channel->period_offset);
         if (frequency < MIN_FREQUENCY) frequency = MIN_FREQUENCY;
         voice->step = static_cast<uint32_t>(frequency / OUTPUT_RATE);
         voice->step_fraction = static_cast<uint32_t>((static_cast<uint64_t>(frequency % OUTPUT_RATE) << 32) / OUTPUT_RATE);
