@@ -1,8 +1,14 @@
 # The offline renderer: any XM module (or the built-in song) to WAV with the intro's own
 # block rendering. Needs libsndfile and libsamplerate (Debian: libsndfile1-dev, libsamplerate0-dev)
 # and the embedded resources. The sources are shared with xmrender.exe (xmrender_windows.cmake).
+# Batch jobs fork on Linux and run one after another on Windows.
+if(WIN32)
+  set(XMRENDER_PLATFORM windows)
+else()
+  set(XMRENDER_PLATFORM linux)
+endif()
 set(XMRENDER_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/xmrender.cpp ${CMAKE_CURRENT_SOURCE_DIR}/xmrender_info.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/xmrender_input.cpp ${CMAKE_CURRENT_SOURCE_DIR}/xmrender_jobs.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/xmrender_input.cpp ${CMAKE_SOURCE_DIR}/platform/${XMRENDER_PLATFORM}/process_jobs.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/xmrender_output.cpp ${CMAKE_CURRENT_SOURCE_DIR}/xmrender_song_end.cpp)
 if(NOT WIN32)
   pkg_check_modules(SNDFILE IMPORTED_TARGET sndfile)

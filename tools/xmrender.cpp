@@ -26,7 +26,7 @@
 #include "player/player.h"
 #include "tools/xmrender_info.h"
 #include "tools/xmrender_input.h"
-#include "tools/xmrender_jobs.h"
+#include "platform/process_jobs.h"
 #include "tools/xmrender_output.h"
 #include "tools/xmrender_song_end.h"
 

@@ -1,4 +1,4 @@
-// Batch work for xmrender: jobs run in processes of their own, a few at a time.
+// Batch work for tools: jobs run in processes of their own, a few at a time.
 #pragma once
 
 // The processors online; 1 where that cannot be told.

@@ -1,27 +1,13 @@
-#include "tools/xmrender_jobs.h"
+// Batch jobs on Linux: each job in a forked process, a few at a time.
+#include "platform/process_jobs.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <vector>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
-#ifdef _WIN32
-int core_count() { return 1; }
-
-int run_jobs(int count, int, int (*job)(int, void*), void (*finished)(int, bool, void*), void* context) {
-    int failed = 0;
-    for (int i = 0; i < count; i++) {
-        const bool ok = job(i, context) == 0;
-        failed += ok ? 0 : 1;
-        finished(i, ok, context);
-    }
-    return failed;
-}
-#else
 int core_count() {
     const long n = sysconf(_SC_NPROCESSORS_ONLN);
     return n > 0 ? (int)n : 1;
@@ -70,4 +56,3 @@ int run_jobs(int count, int parallel, int (*job)(int, void*), void (*finished)(i
     }
     return failed;
 }
-#endif
