@@ -2,6 +2,8 @@
 // loops on stretches of every length, direction and gain kind, the conversion on the values
 // where rounding and bounds decide, and whole renders of the corpus and the built-in song.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +73,12 @@ const Stretch STRETCHES[] = {
     {"backward", 900 * ONE + 0x7FFFFFFFu, ONE + 0x40000000u, true},
     {"backward slow", 600 * ONE + 1, 0x00010001u, true},
     {"standing", 40 * ONE + 0xABCDEF01u, 0, false},
+    // Eight frames of up to two frames a step read their samples through one window of 16:
+    // the widest step that fits it, the first one past it, and fractions across the half.
+    {"two frames", 11 * ONE + 0xC0000000u, 2 * ONE, false},
+    {"two frames backward", 800 * ONE + 0x80000000u, 2 * ONE, true},
+    {"just over two frames", 13 * ONE + 0x7FFFFFFFu, 2 * ONE + 1, false},
+    {"half steps across the half", 17 * ONE + 0x7FFFFFFFu, 0x80000001u, false},
 };
 
 // The loops of one path against the scalar ones on the same sample and sums, for every
@@ -121,13 +129,15 @@ struct LoopCase {
 };
 
 // Forward loops the wrapping loops go round: a wrap inside a vector group and at its edges,
-// one-frame loops, a step of the whole loop, a start just before the end.
+// one-frame loops, a step of the whole loop, a start just before the end, a wrap followed
+// by eight frames read through one window.
 const LoopCase LOOPS[] = {
     {"short loop", 10 * ONE + 0x80000000u, ONE + 0x1234567u, 8, 5},
     {"one-frame loop", 20 * ONE + 0xFFFFFFFFu, 0x9E3779B9u, 20, 1},
     {"step of the whole loop", 32 * ONE + 7, 3 * ONE, 30, 3},
     {"just before the end", 51 * ONE + 0xFFFFFFFFu, ONE / 3, 40, 12},
     {"long loop", 100 * ONE + 0x40000000u, 2 * ONE + 0x80000001u, 90, 900},
+    {"two frames a step, wrap first", 153 * ONE + 0xC0000000u, 2 * ONE, 95, 60},
 };
 
 // The loops round a forward loop of one path against the scalar ones.
@@ -159,6 +169,46 @@ TEST(MixerPaths, WrappingLoopsMatchTheScalarLoopsBitForBit) {
             }
         }
     }
+}
+
+// The vector loops read a group's samples in one wide load: it must reach no frame the
+// scalar loop does not read. The sample's last frame read here is the last one before a page
+// that faults on access, so any read past it ends the test.
+TEST(MixerPaths, InnerLoopsReadNothingPastTheLastFrameRead) {
+    const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    char* pages = (char*)mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(pages + page, page, PROT_NONE), 0);
+    constexpr int FRAMES = 65;  // 64 positions at one frame a step read frames 0..64
+    int16_t* data = (int16_t*)(pages + page) - FRAMES;
+    for (int i = 0; i < FRAMES; ++i) data[i] = (int16_t)(i * 499 - 16000);
+    const MixKernels* scalar = kernels_for(MIX_PATH_SCALAR);
+    struct Reach {
+        const char* name;
+        uint64_t start, step;
+        bool backward;
+        int n;
+    };
+    const Reach reaches[] = {
+        {"forward to the end", 0, ONE, false, 64},
+        {"backward from the end", 63 * ONE, ONE, true, 64},
+        {"two frames forward", ONE + 0x80000000u, 2 * ONE, false, 32},
+        {"slow forward", 56 * ONE, ONE / 8, false, 64},
+    };
+    for (MixPath path : vector_paths()) {
+        const MixKernels* vec = kernels_for(path);
+        for (const Reach& r : reaches) {
+            for (int add = 0; add < 2; ++add) {
+                const std::string what = std::string(mix_path_name(path)) + " " + r.name;
+                std::vector<float> a(2 * r.n, 1.25f), b = a;
+                const uint64_t pa = scalar->steady[r.backward][add](a.data(), r.n, data, r.start, r.step, 0.5, 0.75);
+                const uint64_t pb = vec->steady[r.backward][add](b.data(), r.n, data, r.start, r.step, 0.5, 0.75);
+                EXPECT_EQ(pa, pb) << what;
+                expect_same_bits(a, b, what);
+            }
+        }
+    }
+    munmap(pages, 2 * page);
 }
 
 // The conversion on the values where bounds, ties and NaN decide, at every offset of a
