@@ -51,11 +51,12 @@ AVX512 inline __m512d samples8(const int16_t* data, const uint64_t* q, __m512i p
                          _mm512_mul_pd(t, _mm512_cvtepi32_pd(_mm256_sub_epi32(s1, s0))));
 }
 
-// Eight frames out: x[j] times the gains (left, right repeated), added to the sums when ADD.
+// Eight frames out: x[j] times frame j's gains (left, right pairs: frames 0-3 in `first_gains`,
+// 4-7 in `second_gains`), added to the sums when ADD.
 template <bool ADD>
-AVX512 inline void store8(float* dst, __m512d x, __m512d gains) {
-    __m512d first = _mm512_mul_pd(_mm512_permutexvar_pd(_mm512_setr_epi64(0, 0, 1, 1, 2, 2, 3, 3), x), gains);
-    __m512d second = _mm512_mul_pd(_mm512_permutexvar_pd(_mm512_setr_epi64(4, 4, 5, 5, 6, 6, 7, 7), x), gains);
+AVX512 inline void store8(float* dst, __m512d x, __m512d first_gains, __m512d second_gains) {
+    __m512d first = _mm512_mul_pd(_mm512_permutexvar_pd(_mm512_setr_epi64(0, 0, 1, 1, 2, 2, 3, 3), x), first_gains);
+    __m512d second = _mm512_mul_pd(_mm512_permutexvar_pd(_mm512_setr_epi64(4, 4, 5, 5, 6, 6, 7, 7), x), second_gains);
     if (ADD) {
         first = _mm512_add_pd(_mm512_cvtps_pd(_mm256_loadu_ps(dst)), first);
         second = _mm512_add_pd(_mm512_cvtps_pd(_mm256_loadu_ps(dst + 8)), second);
@@ -70,28 +71,25 @@ AVX512 inline __m512i positions8(uint64_t p, uint64_t s) {
                              (long long)(p + 7 * s));
 }
 
-// Eight frames at p + j * s.
-template <bool ADD>
-AVX512 inline void plain8(float* dst, const int16_t* data, uint64_t p, uint64_t s, __m512i positions,
-                          __m512d gains) {
+// Interpolated values at the eight positions p + j * s, a load per frame.
+AVX512 inline __m512d plain_values8(const int16_t* data, uint64_t p, uint64_t s, __m512i positions) {
     const uint64_t q[8] = {p, p + s, p + 2 * s, p + 3 * s, p + 4 * s, p + 5 * s, p + 6 * s, p + 7 * s};
-    store8<ADD>(dst, samples8(data, q, positions), gains);
+    return samples8(data, q, positions);
 }
 
 // Whether eight frames at most `step` apart read sample frames within 15 of the lowest: the
 // frames of eight positions span at most ceil(7 * step) + 1, so a step of up to two frames.
 inline bool fits_window(uint64_t step) { return step <= (uint64_t)2 << 32; }
 
-// Eight frames at p + j * s (s the signed step, fits_window) with gains already scaled by
-// 2^-32, their samples gathered without a load each. The sample frames they read (at most 16
-// from the lowest) come in one masked load, which touches nothing past the highest frame read.
-// Each value is found as the exact integer x * 2^32 = s0 * 2^32 + f * (s1 - s0), f the 32-bit
-// fraction, and the scaled gain takes the 2^-32 back: a power of two changes no rounding.
+// The interpolated values at the eight positions p + j * s (s the signed step, fits_window),
+// times 2^32, gathered without a load each. The sample frames they read (at most 16 from the
+// lowest) come in one masked load, which touches nothing past the highest frame read. Each
+// value is the exact integer x * 2^32 = s0 * 2^32 + f * (s1 - s0), f the 32-bit fraction;
+// taking the 2^-32 back later, in a gain or on its own, changes no rounding (a power of two).
 // The product takes f as signed, f - 2^32 for f >= 2^31, which the other term makes up for by
 // starting from s1 in place of s0: s1 * 2^32 + (f - 2^32) * (s1 - s0) is the same integer.
-template <bool BACKWARD, bool ADD>
-AVX512 inline void window8(float* dst, const int16_t* data, uint64_t p, uint64_t s, __m512i positions,
-                           __m512d scaled_gains) {
+template <bool BACKWARD>
+AVX512 inline __m512d window_values8(const int16_t* data, uint64_t p, uint64_t s, __m512i positions) {
     const int32_t first = (int32_t)(uint32_t)(p >> 32);
     const int32_t last = (int32_t)(uint32_t)((p + 7 * s) >> 32);
     const int32_t low = BACKWARD ? last : first;
@@ -108,8 +106,67 @@ AVX512 inline void window8(float* dst, const int16_t* data, uint64_t p, uint64_t
     const __m512i starts = _mm512_maskz_permutexvar_epi32(
         0xAAAA, _mm512_sub_epi32(_mm512_add_epi64(positions, _mm512_set1_epi64(0x80000000ll)), from_low),
         window);
-    const __m512i scaled = _mm512_add_epi64(starts, _mm512_mul_epi32(positions, differences));
-    store8<ADD>(dst, _mm512_cvtepi64_pd(scaled), scaled_gains);
+    return _mm512_cvtepi64_pd(_mm512_add_epi64(starts, _mm512_mul_epi32(positions, differences)));
+}
+
+// Two floats side by side in every pair of lanes.
+AVX512 inline __m512 float_pairs(float left, float right) {
+    return _mm512_castpd_ps(_mm512_set1_pd(_mm_cvtsd_f64(_mm_castps_pd(_mm_setr_ps(left, right, 0, 0)))));
+}
+
+// The floats in lanes 14 and 15.
+AVX512 inline void last_pair(__m512 v, float* left, float* right) {
+    alignas(64) float lanes[16];
+    _mm512_store_ps(lanes, v);
+    *left = lanes[14];
+    *right = lanes[15];
+}
+
+// A ramp's gains, left and right side by side, eight frames at a time. Each frame's gains are
+// the previous frame's plus the steps in float, and within one binade, without ties, every
+// such addition moves a gain by the same amount: so the gains are guessed on a line from the
+// last known ones, and each group of eight is checked by doing its additions all at once. A
+// guess stands only if it starts with the gains the previous group ends at and every frame's
+// gains plus the steps give, bit for bit, the next frame's; otherwise the group is added one
+// frame after another and a new line starts after it. The guesses do not wait for the checks,
+// which a chain of additions, one per frame, would.
+struct RampLine {
+    __m512 start;        // the gains the line starts from, in every pair of lanes
+    __m512 moved;        // what one addition moved them by there
+    __m512 frames;       // frames from the line's start to each lane's frame
+    __m512 steps;        // the steps, in every pair of lanes
+    __m512 last_next;    // lanes 14 and 15: the gains after the group before
+    float step_left, step_right;
+};
+
+AVX512 inline void start_line(RampLine* line, float left, float right) {
+    line->start = float_pairs(left, right);
+    line->moved = _mm512_sub_ps(_mm512_add_ps(line->start, line->steps), line->start);
+    line->frames = _mm512_setr_ps(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
+    line->last_next = line->start;
+}
+
+// The gains of the next eight frames.
+AVX512 inline __m512 next_ramp_gains8(RampLine* line) {
+    const __m512 guess = _mm512_add_ps(line->start, _mm512_mul_ps(line->frames, line->moved));
+    const __m512 next = _mm512_add_ps(guess, line->steps);
+    const __m512i expected = _mm512_alignr_epi32(_mm512_castps_si512(next), _mm512_castps_si512(line->last_next), 14);
+    line->frames = _mm512_add_ps(line->frames, _mm512_set1_ps(8.0f));
+    if (_mm512_cmpeq_epi32_mask(_mm512_castps_si512(guess), expected) == 0xFFFF) {
+        line->last_next = next;
+        return guess;
+    }
+    float l, r;
+    last_pair(line->last_next, &l, &r);
+    alignas(64) float gains[16];
+    for (int j = 0; j < 8; ++j) {
+        gains[2 * j] = l;
+        gains[2 * j + 1] = r;
+        l += line->step_left;
+        r += line->step_right;
+    }
+    start_line(line, l, r);
+    return _mm512_load_ps(gains);
 }
 
 }  // namespace
@@ -126,18 +183,50 @@ AVX512 uint64_t avx512_steady(float* dst, int n, const int16_t* data, uint64_t p
     int k = 0;
     if (fits_window(step)) {
         for (; k + 8 <= n; k += 8) {
-            window8<BACKWARD, ADD>(dst + 2 * k, data, p, s, positions, scaled_gains);
+            store8<ADD>(dst + 2 * k, window_values8<BACKWARD>(data, p, s, positions), scaled_gains, scaled_gains);
             p += 8 * s;
             positions = _mm512_add_epi64(positions, stride);
         }
     }
     for (; k + 8 <= n; k += 8) {
-        plain8<ADD>(dst + 2 * k, data, p, s, positions, gains);
+        store8<ADD>(dst + 2 * k, plain_values8(data, p, s, positions), gains, gains);
         p += 8 * s;
         positions = _mm512_add_epi64(positions, stride);
     }
     return steady_frames<BACKWARD, false, ADD>(dst + 2 * k, n - k, data, p, step, gain_left,
                                                gain_right);
+}
+
+template <bool BACKWARD, bool ADD>
+AVX512 uint64_t avx512_ramp(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
+                            float* gain_left, float* gain_right, float step_left, float step_right) {
+    const uint64_t s = BACKWARD ? (uint64_t)0 - step : step;
+    const bool window = fits_window(step);
+    __m512i positions = positions8(p, s);
+    const __m512i stride = _mm512_set1_epi64((long long)(8 * s));
+    RampLine line;
+    line.steps = float_pairs(step_left, step_right);
+    line.step_left = step_left;
+    line.step_right = step_right;
+    start_line(&line, *gain_left, *gain_right);
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m512 gains = next_ramp_gains8(&line);
+        const __m512d x = window ? _mm512_mul_pd(window_values8<BACKWARD>(data, p, s, positions),
+                                                 _mm512_set1_pd(FRACTION_UNIT))
+                                 : plain_values8(data, p, s, positions);
+        store8<ADD>(dst + 2 * k, x, _mm512_cvtps_pd(_mm512_castps512_ps256(gains)),
+                    _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(gains), 1))));
+        p += 8 * s;
+        positions = _mm512_add_epi64(positions, stride);
+    }
+    float gl, gr;
+    last_pair(line.last_next, &gl, &gr);
+    p = ramp_frames<BACKWARD, false, ADD>(dst + 2 * k, n - k, data, p, step, &gl, &gr, step_left,
+                                          step_right);
+    *gain_left = gl;
+    *gain_right = gr;
+    return p;
 }
 
 template <bool ADD>
@@ -158,9 +247,9 @@ AVX512 uint64_t avx512_wrapping(float* dst, int n, const int16_t* data, uint64_t
         const int plain = (int)std::min<uint64_t>((uint64_t)(n - k) / 8, before_wrap / 8);
         for (int g = 0; g < plain; ++g, k += 8) {
             if (window)
-                window8<false, ADD>(dst + 2 * k, data, p, step, positions, scaled_gains);
+                store8<ADD>(dst + 2 * k, window_values8<false>(data, p, step, positions), scaled_gains, scaled_gains);
             else
-                plain8<ADD>(dst + 2 * k, data, p, step, positions, gains);
+                store8<ADD>(dst + 2 * k, plain_values8(data, p, step, positions), gains, gains);
             p += 8 * step;
             positions = _mm512_add_epi64(positions, stride);
         }
@@ -169,7 +258,7 @@ AVX512 uint64_t avx512_wrapping(float* dst, int n, const int16_t* data, uint64_t
         uint64_t q[8];
         q[0] = p;
         for (int j = 1; j < 8; ++j) q[j] = advance_wrapping(q[j - 1], step, end, length);
-        store8<ADD>(dst + 2 * k, samples8(data, q, positions), gains);
+        store8<ADD>(dst + 2 * k, samples8(data, q, positions), gains, gains);
         p = advance_wrapping(q[7], step, end, length);
         k += 8;
     }
@@ -181,6 +270,10 @@ template AVX512 uint64_t avx512_steady<false, false>(float*, int, const int16_t*
 template AVX512 uint64_t avx512_steady<false, true>(float*, int, const int16_t*, uint64_t, uint64_t, double, double);
 template AVX512 uint64_t avx512_steady<true, false>(float*, int, const int16_t*, uint64_t, uint64_t, double, double);
 template AVX512 uint64_t avx512_steady<true, true>(float*, int, const int16_t*, uint64_t, uint64_t, double, double);
+template AVX512 uint64_t avx512_ramp<false, false>(float*, int, const int16_t*, uint64_t, uint64_t, float*, float*, float, float);
+template AVX512 uint64_t avx512_ramp<false, true>(float*, int, const int16_t*, uint64_t, uint64_t, float*, float*, float, float);
+template AVX512 uint64_t avx512_ramp<true, false>(float*, int, const int16_t*, uint64_t, uint64_t, float*, float*, float, float);
+template AVX512 uint64_t avx512_ramp<true, true>(float*, int, const int16_t*, uint64_t, uint64_t, float*, float*, float, float);
 template AVX512 uint64_t avx512_wrapping<false>(float*, int, const int16_t*, uint64_t, uint64_t, uint64_t, uint64_t,
                                          double, double);
 template AVX512 uint64_t avx512_wrapping<true>(float*, int, const int16_t*, uint64_t, uint64_t, uint64_t, uint64_t,

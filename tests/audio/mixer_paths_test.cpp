@@ -81,6 +81,21 @@ const Stretch STRETCHES[] = {
     {"half steps across the half", 17 * ONE + 0x7FFFFFFFu, 0x80000001u, false},
 };
 
+struct Ramp {
+    const char* name;
+    float left, right, step_left, step_right;
+};
+
+// Ramps whose float gains lose low bits as they grow, so the order of the additions shows:
+// crossing a power of two (where the amount each addition moves a gain changes), starting
+// from silence, and steps of one and a half units in the last place (ties to even).
+const float ULP_AT_ONE = 1.1920929e-07f;  // 2^-23
+const Ramp RAMPS[] = {
+    {"ramp across binades", 0.1f, 0.9f, 0.0031f, -0.0077f},
+    {"ramp from silence", 0.0f, 0.0f, 3.0637255e-05f, 9.1911765e-05f},
+    {"ramp on ties", 1.0f + ULP_AT_ONE, 1.0f, 1.5f * ULP_AT_ONE, -0.75f * ULP_AT_ONE},
+};
+
 // The loops of one path against the scalar ones on the same sample and sums, for every
 // frame count 0..21 (vector groups plus every length of leftover), adding and storing.
 TEST(MixerPaths, InnerLoopsMatchTheScalarLoopsBitForBit) {
@@ -104,17 +119,17 @@ TEST(MixerPaths, InnerLoopsMatchTheScalarLoopsBitForBit) {
                                                                      s.step, 0.41176470588, 1.0);
                     EXPECT_EQ(pa, pb) << what;
                     expect_same_bits(a, b, what + " steady");
-                    // A ramp whose float gains lose low bits as they grow: the order of the
-                    // additions shows.
-                    float gla = 0.1f, gra = 0.9f, glb = gla, grb = gra;
-                    const uint64_t ra = scalar->ramp[s.backward][add](a.data(), n, data.data(), s.start,
-                                                                      s.step, &gla, &gra, 0.0031f, -0.0077f);
-                    const uint64_t rb = vec->ramp[s.backward][add](b.data(), n, data.data(), s.start,
-                                                                   s.step, &glb, &grb, 0.0031f, -0.0077f);
-                    EXPECT_EQ(ra, rb) << what;
-                    EXPECT_EQ(gla, glb) << what;
-                    EXPECT_EQ(gra, grb) << what;
-                    expect_same_bits(a, b, what + " ramp");
+                    for (const Ramp& r : RAMPS) {
+                        float gla = r.left, gra = r.right, glb = gla, grb = gra;
+                        const uint64_t ra = scalar->ramp[s.backward][add](
+                            a.data(), n, data.data(), s.start, s.step, &gla, &gra, r.step_left, r.step_right);
+                        const uint64_t rb = vec->ramp[s.backward][add](
+                            b.data(), n, data.data(), s.start, s.step, &glb, &grb, r.step_left, r.step_right);
+                        EXPECT_EQ(ra, rb) << what << " " << r.name;
+                        EXPECT_EQ(std::memcmp(&gla, &glb, sizeof gla), 0) << what << " " << r.name;
+                        EXPECT_EQ(std::memcmp(&gra, &grb, sizeof gra), 0) << what << " " << r.name;
+                        expect_same_bits(a, b, what + " " + r.name);
+                    }
                 }
             }
         }
