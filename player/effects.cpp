@@ -237,11 +237,31 @@ void tick_effect(Song* song, Channel* channel, const NoteCell& cell, const Sampl
 
 }  // namespace
 
+namespace {
+
+int32_t sine_amplitude(int32_t pos) { return static_cast<int32_t>(std::fabs(std::sin(pos * 2 * SINE_PHASE_STEP)) * 256); }
+
+// The sine's 64 amplitudes, worked out once: a sin per channel and tick cost more than the
+// rest of the effect.
+struct SineAmplitudes {
+    int32_t value[64];  // of the phases -32..31
+};
+
+SineAmplitudes sine_amplitudes() {
+    SineAmplitudes t;
+    for (int32_t pos = -32; pos < 32; ++pos) t.value[pos + 32] = sine_amplitude(pos);
+    return t;
+}
+
+}  // namespace
+
 int32_t waveform_amplitude(WaveShape shape, int32_t pos) {
     pos = ((pos + 32) & 63) - 32;
     switch (shape) {
-    case WAVE_SINE:
-        return static_cast<int32_t>(std::fabs(std::sin(pos * 2 * SINE_PHASE_STEP)) * 256);
+    case WAVE_SINE: {
+        static const SineAmplitudes amplitudes = sine_amplitudes();
+        return amplitudes.value[pos + 32];
+    }
     case WAVE_RAMP:
         return pos >= 0 ? (pos * 8) & 255 : 255 - ((pos * 8) & 255);
     default:

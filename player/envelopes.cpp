@@ -104,12 +104,33 @@ void fadeout_step(Channel* channel, const Instrument* instrument) {
     channel->update_flags |= UPDATE_VOLUME;
 }
 
+namespace {
+
+int32_t autovibrato_sine(int32_t pos) {
+    // deliberate: the phase product is a float, widened only for sin.
+    const float angle = static_cast<float>(pos) * AUTOVIBRATO_PHASE_STEP;
+    return static_cast<int32_t>(std::sin(static_cast<double>(angle)) * 64);
+}
+
+// The sine at the 256 phases a channel steps through, worked out once: a sin per channel and
+// tick cost more than the rest of the tick's envelope work.
+struct AutovibratoSines {
+    int32_t value[256];
+};
+
+AutovibratoSines autovibrato_sines() {
+    AutovibratoSines t;
+    for (int32_t pos = 0; pos < 256; ++pos) t.value[pos] = autovibrato_sine(pos);
+    return t;
+}
+
+}  // namespace
+
 int32_t autovibrato_value(uint8_t type, int32_t pos) {
     switch (type) {
     case 0: {
-        // deliberate: the phase product is a float, widened only for sin.
-        const float angle = static_cast<float>(pos) * AUTOVIBRATO_PHASE_STEP;
-        return static_cast<int32_t>(std::sin(static_cast<double>(angle)) * 64);
+        static const AutovibratoSines sines = autovibrato_sines();
+        return pos >= 0 && pos < 256 ? sines.value[pos] : autovibrato_sine(pos);
     }
     case 1:
         return pos < 128 ? 64 : -64;
