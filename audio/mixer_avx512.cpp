@@ -65,6 +65,21 @@ AVX512 inline void store8(float* dst, __m512d x, __m512d first_gains, __m512d se
     _mm256_storeu_ps(dst + 8, _mm512_cvtpd_ps(second));
 }
 
+// The first `frames` (0..7) of store8's frames; the rest of dst is neither read nor written.
+template <bool ADD>
+AVX512 inline void store_first(float* dst, __m512d x, __m512d first_gains, __m512d second_gains, int frames) {
+    const __mmask8 first_values = (__mmask8)((1u << (2 * std::min(frames, 4))) - 1);
+    const __mmask8 second_values = (__mmask8)((1u << (2 * std::max(frames - 4, 0))) - 1);
+    __m512d first = _mm512_mul_pd(_mm512_permutexvar_pd(_mm512_setr_epi64(0, 0, 1, 1, 2, 2, 3, 3), x), first_gains);
+    __m512d second = _mm512_mul_pd(_mm512_permutexvar_pd(_mm512_setr_epi64(4, 4, 5, 5, 6, 6, 7, 7), x), second_gains);
+    if (ADD) {
+        first = _mm512_add_pd(_mm512_cvtps_pd(_mm256_maskz_loadu_ps(first_values, dst)), first);
+        second = _mm512_add_pd(_mm512_cvtps_pd(_mm256_maskz_loadu_ps(second_values, dst + 8)), second);
+    }
+    _mm256_mask_storeu_ps(dst, first_values, _mm512_cvtpd_ps(first));
+    _mm256_mask_storeu_ps(dst + 8, second_values, _mm512_cvtpd_ps(second));
+}
+
 AVX512 inline __m512i positions8(uint64_t p, uint64_t s) {
     return _mm512_setr_epi64((long long)p, (long long)(p + s), (long long)(p + 2 * s), (long long)(p + 3 * s),
                              (long long)(p + 4 * s), (long long)(p + 5 * s), (long long)(p + 6 * s),
@@ -82,20 +97,22 @@ AVX512 inline __m512d plain_values8(const int16_t* data, uint64_t p, uint64_t s,
 inline bool fits_window(uint64_t step) { return step <= (uint64_t)2 << 32; }
 
 // The interpolated values at the eight positions p + j * s (s the signed step, fits_window),
-// times 2^32, gathered without a load each. The sample frames they read (at most 16 from the
+// times 2^32, gathered without a load each; only the first `frames` of them are read and
+// right, the rest are left over from whatever the window held. The sample frames they read (at most 16 from the
 // lowest) come in one masked load, which touches nothing past the highest frame read. Each
 // value is the exact integer x * 2^32 = s0 * 2^32 + f * (s1 - s0), f the 32-bit fraction;
 // taking the 2^-32 back later, in a gain or on its own, changes no rounding (a power of two).
 // The product takes f as signed, f - 2^32 for f >= 2^31, which the other term makes up for by
 // starting from s1 in place of s0: s1 * 2^32 + (f - 2^32) * (s1 - s0) is the same integer.
 template <bool BACKWARD>
-AVX512 inline __m512d window_values8(const int16_t* data, uint64_t p, uint64_t s, __m512i positions) {
+AVX512 inline __m512d window_values8(const int16_t* data, uint64_t p, uint64_t s, __m512i positions,
+                                     int frames = 8) {
     const int32_t first = (int32_t)(uint32_t)(p >> 32);
-    const int32_t last = (int32_t)(uint32_t)((p + 7 * s) >> 32);
+    const int32_t last = (int32_t)(uint32_t)((p + (uint64_t)(frames - 1) * s) >> 32);
     const int32_t low = BACKWARD ? last : first;
     const int32_t reach = (BACKWARD ? first : last) + 1 - low;  // the highest frame read, from low
-    const __mmask16 frames = (__mmask16)((2u << reach) - 1);
-    const __m512i window = _mm512_cvtepi16_epi32(_mm256_maskz_loadu_epi16(frames, data + low));
+    const __mmask16 read = (__mmask16)((2u << reach) - 1);
+    const __m512i window = _mm512_cvtepi16_epi32(_mm256_maskz_loadu_epi16(read, data + low));
     const __m512i steps = _mm512_sub_epi32(_mm512_alignr_epi32(window, window, 1), window);  // s1 - s0
     const __m512i from_low = _mm512_set1_epi32(low);
     // s1 - s0 of each frame in the low half of its 64-bit lane: indexed by the whole frame.
@@ -187,6 +204,11 @@ AVX512 uint64_t avx512_steady(float* dst, int n, const int16_t* data, uint64_t p
             p += 8 * s;
             positions = _mm512_add_epi64(positions, stride);
         }
+        if (k == n) return p;
+        // The last few frames as one group, cut to size.
+        store_first<ADD>(dst + 2 * k, window_values8<BACKWARD>(data, p, s, positions, n - k), scaled_gains,
+                         scaled_gains, n - k);
+        return p + (uint64_t)(n - k) * s;
     }
     for (; k + 8 <= n; k += 8) {
         store8<ADD>(dst + 2 * k, plain_values8(data, p, s, positions), gains, gains);
@@ -219,6 +241,21 @@ AVX512 uint64_t avx512_ramp(float* dst, int n, const int16_t* data, uint64_t p, 
                     _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(gains), 1))));
         p += 8 * s;
         positions = _mm512_add_epi64(positions, stride);
+    }
+    if (window && k < n) {
+        // The last few frames as one group, cut to size; the gains after them are the next
+        // frame's in the group.
+        const int frames = n - k;
+        const __m512 gains = next_ramp_gains8(&line);
+        store_first<ADD>(dst + 2 * k,
+                         _mm512_mul_pd(window_values8<BACKWARD>(data, p, s, positions, frames), _mm512_set1_pd(FRACTION_UNIT)),
+                         _mm512_cvtps_pd(_mm512_castps512_ps256(gains)),
+                         _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(gains), 1))), frames);
+        alignas(64) float lanes[16];
+        _mm512_store_ps(lanes, gains);
+        *gain_left = lanes[2 * frames];
+        *gain_right = lanes[2 * frames + 1];
+        return p + (uint64_t)frames * s;
     }
     float gl, gr;
     last_pair(line.last_next, &gl, &gr);

@@ -209,6 +209,8 @@ TEST(MixerPaths, InnerLoopsReadNothingPastTheLastFrameRead) {
         {"backward from the end", 63 * ONE, ONE, true, 64},
         {"two frames forward", ONE + 0x80000000u, 2 * ONE, false, 32},
         {"slow forward", 56 * ONE, ONE / 8, false, 64},
+        {"forward, a short group last", 3 * ONE, ONE, false, 61},
+        {"backward, a short group only", 63 * ONE, ONE, true, 5},
     };
     for (MixPath path : vector_paths()) {
         const MixKernels* vec = kernels_for(path);
@@ -220,6 +222,15 @@ TEST(MixerPaths, InnerLoopsReadNothingPastTheLastFrameRead) {
                 const uint64_t pb = vec->steady[r.backward][add](b.data(), r.n, data, r.start, r.step, 0.5, 0.75);
                 EXPECT_EQ(pa, pb) << what;
                 expect_same_bits(a, b, what);
+                float gla = 0.25f, gra = 0.5f, glb = gla, grb = gra;
+                const uint64_t ra = scalar->ramp[r.backward][add](a.data(), r.n, data, r.start, r.step, &gla, &gra,
+                                                                   0.001f, -0.002f);
+                const uint64_t rb = vec->ramp[r.backward][add](b.data(), r.n, data, r.start, r.step, &glb, &grb,
+                                                                0.001f, -0.002f);
+                EXPECT_EQ(ra, rb) << what;
+                EXPECT_EQ(gla, glb) << what;
+                EXPECT_EQ(gra, grb) << what;
+                expect_same_bits(a, b, what + " ramp");
             }
         }
     }
