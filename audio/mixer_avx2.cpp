@@ -181,14 +181,4 @@ const MixKernels avx2_kernels = {
     avx2_convert,
 };
 
-// AVX-512 loops; the conversion stays on AVX2, which every AVX-512 processor has.
-const MixKernels avx512_kernels = {
-    {{avx512_steady<false, false>, avx512_steady<false, true>},
-     {avx512_steady<true, false>, avx512_steady<true, true>}},
-    {{avx512_ramp<false, false>, avx512_ramp<false, true>},
-     {avx512_ramp<true, false>, avx512_ramp<true, true>}},
-    {avx512_wrapping<false>, avx512_wrapping<true>},
-    avx2_convert,
-};
-
 #endif

@@ -1,6 +1,6 @@
-// The mixer's steady loops eight frames at a time in AVX-512 registers, used when the processor
-// has them: the same double-precision products and sums as the scalar loops, rounded the same
-// way. Only these functions use AVX-512 (a target attribute each), as with the AVX2 loops.
+// The mixer's loops eight frames at a time in AVX-512 registers, used when the processor has
+// them: the same double-precision products and sums as the scalar loops, rounded the same way.
+// Only these functions use AVX-512 (a target attribute each), as with the AVX2 loops.
 #include "audio/mixer_kernels.h"
 
 #if TEXTRO_MIX_X86
@@ -14,7 +14,7 @@
 
 #include "audio/mixer_frames.h"
 
-#define AVX512 TEXTRO_AVX512
+#define AVX512 __attribute__((target("avx2,avx512f,avx512dq,avx512bw,avx512vl")))
 
 namespace {
 
@@ -186,7 +186,18 @@ AVX512 inline __m512 next_ramp_gains8(RampLine* line) {
     return _mm512_load_ps(gains);
 }
 
-}  // namespace
+// NaN becomes +0, the rest is bounded to the 16-bit range and rounded by the processor's
+// rounding (to nearest, ties to even), as the scalar conversion does; sixteen values a time.
+AVX512 void avx512_convert(int16_t* dst, const float* src, int count) {
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m512 x = _mm512_loadu_ps(src + i);
+        x = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(x, x, _CMP_ORD_Q), x);
+        x = _mm512_max_ps(_mm512_min_ps(x, _mm512_set1_ps(32767.0f)), _mm512_set1_ps(-32768.0f));
+        _mm256_storeu_si256((__m256i*)(dst + i), _mm512_cvtepi32_epi16(_mm512_cvtps_epi32(x)));
+    }
+    convert_values(dst + i, src + i, count - i);
+}
 
 template <bool BACKWARD, bool ADD>
 AVX512 uint64_t avx512_steady(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
@@ -303,17 +314,15 @@ AVX512 uint64_t avx512_wrapping(float* dst, int n, const int16_t* data, uint64_t
                                 gain_right);
 }
 
-template AVX512 uint64_t avx512_steady<false, false>(float*, int, const int16_t*, uint64_t, uint64_t, double, double);
-template AVX512 uint64_t avx512_steady<false, true>(float*, int, const int16_t*, uint64_t, uint64_t, double, double);
-template AVX512 uint64_t avx512_steady<true, false>(float*, int, const int16_t*, uint64_t, uint64_t, double, double);
-template AVX512 uint64_t avx512_steady<true, true>(float*, int, const int16_t*, uint64_t, uint64_t, double, double);
-template AVX512 uint64_t avx512_ramp<false, false>(float*, int, const int16_t*, uint64_t, uint64_t, float*, float*, float, float);
-template AVX512 uint64_t avx512_ramp<false, true>(float*, int, const int16_t*, uint64_t, uint64_t, float*, float*, float, float);
-template AVX512 uint64_t avx512_ramp<true, false>(float*, int, const int16_t*, uint64_t, uint64_t, float*, float*, float, float);
-template AVX512 uint64_t avx512_ramp<true, true>(float*, int, const int16_t*, uint64_t, uint64_t, float*, float*, float, float);
-template AVX512 uint64_t avx512_wrapping<false>(float*, int, const int16_t*, uint64_t, uint64_t, uint64_t, uint64_t,
-                                         double, double);
-template AVX512 uint64_t avx512_wrapping<true>(float*, int, const int16_t*, uint64_t, uint64_t, uint64_t, uint64_t,
-                                        double, double);
+}  // namespace
+
+const MixKernels avx512_kernels = {
+    {{avx512_steady<false, false>, avx512_steady<false, true>},
+     {avx512_steady<true, false>, avx512_steady<true, true>}},
+    {{avx512_ramp<false, false>, avx512_ramp<false, true>},
+     {avx512_ramp<true, false>, avx512_ramp<true, true>}},
+    {avx512_wrapping<false>, avx512_wrapping<true>},
+    avx512_convert,
+};
 
 #endif

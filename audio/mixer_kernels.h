@@ -32,20 +32,8 @@ extern const MixKernels scalar_kernels;
 #define TEXTRO_MIX_X86 1
 extern const MixKernels sse2_kernels;
 extern const MixKernels avx2_kernels;
-extern const MixKernels avx512_kernels;  // its own loops, the AVX2 conversion
+extern const MixKernels avx512_kernels;
 
-// The AVX-512 loops (mixer_avx512.cpp), for the AVX-512 table in mixer_avx2.cpp; declared
-// with the instruction sets they are built for, which the definitions must match.
-#define TEXTRO_AVX512 __attribute__((target("avx2,avx512f,avx512dq,avx512bw,avx512vl")))
-template <bool BACKWARD, bool ADD>
-TEXTRO_AVX512 uint64_t avx512_steady(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
-                       double gain_left, double gain_right);
-template <bool BACKWARD, bool ADD>
-TEXTRO_AVX512 uint64_t avx512_ramp(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
-                     float* gain_left, float* gain_right, float step_left, float step_right);
-template <bool ADD>
-TEXTRO_AVX512 uint64_t avx512_wrapping(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
-                         uint64_t end, uint64_t length, double gain_left, double gain_right);
 #endif
 
 // The table in use: chosen once at start from the processor, or forced by set_mix_path.
