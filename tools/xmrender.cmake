@@ -18,7 +18,9 @@ if(NOT WIN32)
     # It never plays, so no SDL, GL or X libraries to map and resolve at every start.
     target_link_libraries(xmrender PRIVATE textro_resources textro_music textro_no_audio_device
                           PkgConfig::SNDFILE PkgConfig::SAMPLERATE)
-    target_link_options(xmrender PRIVATE -Wl,--as-needed)
+    # The C++ runtime linked in: resolving its symbols at every start cost a renderer run
+    # over a short song half a millisecond.
+    target_link_options(xmrender PRIVATE -Wl,--as-needed -static-libstdc++ -static-libgcc)
     set_target_properties(xmrender PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   elseif(NOT SNDFILE_FOUND OR NOT SAMPLERATE_FOUND)
     message(STATUS "xmrender skipped: libsndfile or libsamplerate not found (apt-get install libsndfile1-dev libsamplerate0-dev)")
