@@ -241,7 +241,7 @@ int render_forward_loop(const Sample* s, float** dst, int left, uint64_t* positi
     // it goes (a silent one is only moved on, stretch by stretch, below).
     if (step <= length && (g->steady_left != 0.0 || g->steady_right != 0.0)) {
         if (p >= end) p -= length;  // at the end already: the wrap the loop below would make
-        *position = active_kernels->wrapping[ADD](*dst, left, s->data, p, step, end, length,
+        *position = active_kernels->wrapping[ADD](*dst, left, s->data, p, step, end, length, inverse,
                                                   g->steady_left, g->steady_right);
         *dst += 2 * left;
         return 0;
@@ -264,6 +264,17 @@ int render_forward_loop(const Sample* s, float** dst, int left, uint64_t* positi
     return left;
 }
 
+// 2^64 / step, worked out again only when the voice's step changed: a division per voice and
+// block cost as much as a short stretch.
+uint64_t inverse_of_step(Voice* v, uint64_t step) {
+    if (step == 0) return 0;
+    if (v->inverse_of != step) {
+        v->inverse_of = step;
+        v->step_inverse = mixer_frames::step_inverse(step);
+    }
+    return v->step_inverse;
+}
+
 // Renders one busy voice, adding into dst (ADD) or storing over it; returns with the voice's
 // position stored, or with the voice idle. Returns the frames rendered: all `left` of them
 // unless the voice ends (or has no data) before.
@@ -278,7 +289,7 @@ int mix_voice(Voice* v, float* dst, const int frames) {
     uint64_t p = ((uint64_t)(uint32_t)v->position << 32) | v->position_fraction;
     const uint64_t step = v->step > MAX_STEP_FRAMES ? (uint64_t)MAX_STEP_FRAMES << 32
                                                     : ((uint64_t)v->step << 32) | v->step_fraction;
-    const uint64_t inverse = step != 0 ? UINT64_MAX / step : 0;
+    const uint64_t inverse = inverse_of_step(v, step);
     // The volumes stay as they are for the whole call.
     const double steady_left = (double)((float)v->left_volume / 255.0f);
     const double steady_right = (double)((float)v->right_volume / 255.0f);

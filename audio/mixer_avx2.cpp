@@ -120,15 +120,16 @@ AVX2 uint64_t avx2_ramp(float* dst, int n, const int16_t* data, uint64_t p, uint
 
 template <bool ADD>
 AVX2 uint64_t avx2_wrapping(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
-                            uint64_t end, uint64_t length, double gain_left, double gain_right) {
+                            uint64_t end, uint64_t length, uint64_t inverse, double gain_left,
+                            double gain_right) {
     const __m256d gains = _mm256_setr_pd(gain_left, gain_right, gain_left, gain_right);
     __m256i positions = avx2_positions(p, step);
     const __m256i stride = _mm256_set1_epi64x((long long)(4 * step));
     int k = 0;
     while (k + 4 <= n) {
-        // The frames before the next wrap go four at a time with no check at all (the count
-        // costs a division per lap, far less than testing every frame), then one group wraps.
-        const uint64_t before_wrap = (end - p - 1) / step + 1;
+        // The frames before the next wrap go four at a time with no check at all (counting
+        // them costs a product per lap, far less than testing every frame), then one group wraps.
+        const uint64_t before_wrap = frames_to_reach(end - p, step, inverse);
         const int plain = (int)std::min<uint64_t>((uint64_t)(n - k) / 4, before_wrap / 4);
         for (int g = 0; g < plain; ++g, k += 4) {
             avx2_store<ADD>(dst + 2 * k, avx2_samples(data, p, p + step, p + 2 * step, p + 3 * step, positions),

@@ -96,19 +96,20 @@ AVX512 inline __m512d plain_values8(const int16_t* data, uint64_t p, uint64_t s,
 // frames of eight positions span at most ceil(7 * step) + 1, so a step of up to two frames.
 inline bool fits_window(uint64_t step) { return step <= (uint64_t)2 << 32; }
 
-// The interpolated values at the eight positions p + j * s (s the signed step, fits_window),
-// times 2^32, gathered without a load each; only the first `frames` of them are read and
-// right, the rest are left over from whatever the window held. The sample frames they read (at most 16 from the
+// The interpolated values at the eight `positions`, times 2^32, gathered without a load each.
+// Only the lanes from first_position to last_position (positions of consecutive lanes, at
+// most two frames a step apart) are read and right; the others are left over from whatever
+// the window held. The sample frames they read (at most 16 from the
 // lowest) come in one masked load, which touches nothing past the highest frame read. Each
 // value is the exact integer x * 2^32 = s0 * 2^32 + f * (s1 - s0), f the 32-bit fraction;
 // taking the 2^-32 back later, in a gain or on its own, changes no rounding (a power of two).
 // The product takes f as signed, f - 2^32 for f >= 2^31, which the other term makes up for by
 // starting from s1 in place of s0: s1 * 2^32 + (f - 2^32) * (s1 - s0) is the same integer.
 template <bool BACKWARD>
-AVX512 inline __m512d window_values8(const int16_t* data, uint64_t p, uint64_t s, __m512i positions,
-                                     int frames = 8) {
-    const int32_t first = (int32_t)(uint32_t)(p >> 32);
-    const int32_t last = (int32_t)(uint32_t)((p + (uint64_t)(frames - 1) * s) >> 32);
+AVX512 inline __m512d window_values8(const int16_t* data, uint64_t first_position, uint64_t last_position,
+                                     __m512i positions) {
+    const int32_t first = (int32_t)(uint32_t)(first_position >> 32);
+    const int32_t last = (int32_t)(uint32_t)(last_position >> 32);
     const int32_t low = BACKWARD ? last : first;
     const int32_t reach = (BACKWARD ? first : last) + 1 - low;  // the highest frame read, from low
     const __mmask16 read = (__mmask16)((2u << reach) - 1);
@@ -211,13 +212,13 @@ AVX512 uint64_t avx512_steady(float* dst, int n, const int16_t* data, uint64_t p
     int k = 0;
     if (fits_window(step)) {
         for (; k + 8 <= n; k += 8) {
-            store8<ADD>(dst + 2 * k, window_values8<BACKWARD>(data, p, s, positions), scaled_gains, scaled_gains);
+            store8<ADD>(dst + 2 * k, window_values8<BACKWARD>(data, p, p + 7 * s, positions), scaled_gains, scaled_gains);
             p += 8 * s;
             positions = _mm512_add_epi64(positions, stride);
         }
         if (k == n) return p;
         // The last few frames as one group, cut to size.
-        store_first<ADD>(dst + 2 * k, window_values8<BACKWARD>(data, p, s, positions, n - k), scaled_gains,
+        store_first<ADD>(dst + 2 * k, window_values8<BACKWARD>(data, p, p + (uint64_t)(n - k - 1) * s, positions), scaled_gains,
                          scaled_gains, n - k);
         return p + (uint64_t)(n - k) * s;
     }
@@ -245,7 +246,7 @@ AVX512 uint64_t avx512_ramp(float* dst, int n, const int16_t* data, uint64_t p, 
     int k = 0;
     for (; k + 8 <= n; k += 8) {
         const __m512 gains = next_ramp_gains8(&line);
-        const __m512d x = window ? _mm512_mul_pd(window_values8<BACKWARD>(data, p, s, positions),
+        const __m512d x = window ? _mm512_mul_pd(window_values8<BACKWARD>(data, p, p + 7 * s, positions),
                                                  _mm512_set1_pd(FRACTION_UNIT))
                                  : plain_values8(data, p, s, positions);
         store8<ADD>(dst + 2 * k, x, _mm512_cvtps_pd(_mm512_castps512_ps256(gains)),
@@ -259,7 +260,7 @@ AVX512 uint64_t avx512_ramp(float* dst, int n, const int16_t* data, uint64_t p, 
         const int frames = n - k;
         const __m512 gains = next_ramp_gains8(&line);
         store_first<ADD>(dst + 2 * k,
-                         _mm512_mul_pd(window_values8<BACKWARD>(data, p, s, positions, frames), _mm512_set1_pd(FRACTION_UNIT)),
+                         _mm512_mul_pd(window_values8<BACKWARD>(data, p, p + (uint64_t)(frames - 1) * s, positions), _mm512_set1_pd(FRACTION_UNIT)),
                          _mm512_cvtps_pd(_mm512_castps512_ps256(gains)),
                          _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(gains), 1))), frames);
         alignas(64) float lanes[16];
@@ -279,23 +280,28 @@ AVX512 uint64_t avx512_ramp(float* dst, int n, const int16_t* data, uint64_t p, 
 
 template <bool ADD>
 AVX512 uint64_t avx512_wrapping(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
-                                uint64_t end, uint64_t length, double gain_left, double gain_right) {
+                                uint64_t end, uint64_t length, uint64_t inverse, double gain_left,
+                                double gain_right) {
     const __m512d gains = _mm512_setr_pd(gain_left, gain_right, gain_left, gain_right, gain_left,
                                          gain_right, gain_left, gain_right);
     const __m512i stride = _mm512_set1_epi64((long long)(8 * step));
     const bool window = fits_window(step);
+    // A loop of at least eight steps wraps at most once in a group of eight: such a group reads
+    // through two windows, the frames before the wrap and those after.
+    const bool one_wrap = window && length / 8 >= step;
     const __m512d scaled_gains = _mm512_mul_pd(gains, _mm512_set1_pd(FRACTION_UNIT));
     int k = 0;
     while (k + 8 <= n) {
-        // The frames before the next wrap go eight at a time unchecked (a division per lap
-        // counts them), then one group wraps frame by frame. A wrap moves the positions by
-        // whole frames, which the windowed groups read: they start again from p.
+        // The frames before the next wrap go eight at a time unchecked (a product per lap
+        // counts them), then one group wraps. A wrap moves the positions by whole frames,
+        // which the windowed groups read: they start again from p.
         __m512i positions = positions8(p, step);
-        const uint64_t before_wrap = (end - p - 1) / step + 1;
+        const uint64_t before_wrap = frames_to_reach(end - p, step, inverse);
         const int plain = (int)std::min<uint64_t>((uint64_t)(n - k) / 8, before_wrap / 8);
         for (int g = 0; g < plain; ++g, k += 8) {
             if (window)
-                store8<ADD>(dst + 2 * k, window_values8<false>(data, p, step, positions), scaled_gains, scaled_gains);
+                store8<ADD>(dst + 2 * k, window_values8<false>(data, p, p + 7 * step, positions), scaled_gains,
+                            scaled_gains);
             else
                 store8<ADD>(dst + 2 * k, plain_values8(data, p, step, positions), gains, gains);
             p += 8 * step;
@@ -303,6 +309,19 @@ AVX512 uint64_t avx512_wrapping(float* dst, int n, const int16_t* data, uint64_t
         }
         if (p >= end) p -= length;  // the last plain frame came right before the end
         if (k + 8 > n) break;
+        const int before = (int)(before_wrap - 8 * (uint64_t)plain);  // frames of this group before the wrap
+        if (one_wrap && before > 0 && before < 8) {
+            const uint64_t wrapped = p + (uint64_t)before * step - length;
+            const __m512d x = _mm512_mask_blend_pd(
+                (__mmask8)(0xFF << before),
+                window_values8<false>(data, p, p + (uint64_t)(before - 1) * step, positions),
+                window_values8<false>(data, wrapped, wrapped + (uint64_t)(7 - before) * step,
+                                      _mm512_sub_epi64(positions, _mm512_set1_epi64((long long)length))));
+            store8<ADD>(dst + 2 * k, x, scaled_gains, scaled_gains);
+            p = wrapped + (uint64_t)(8 - before) * step;
+            k += 8;
+            continue;
+        }
         uint64_t q[8];
         q[0] = p;
         for (int j = 1; j < 8; ++j) q[j] = advance_wrapping(q[j - 1], step, end, length);

@@ -52,6 +52,18 @@ inline uint64_t steady_frames(float* dst, int n, const int16_t* data, uint64_t p
     return p;
 }
 
+// 2^64 / step rounded down (step > 0): with it the frames to a boundary take a product, not a
+// division, which a short loop pays on every lap.
+inline uint64_t step_inverse(uint64_t step) { return UINT64_MAX / step; }
+
+// The smallest q with q * step >= distance (step > 0, inverse = step_inverse(step)): the
+// product's high half is at most two below it, and exact products put it right.
+inline uint64_t frames_to_reach(uint64_t distance, uint64_t step, uint64_t inverse) {
+    uint64_t q = (uint64_t)(((unsigned __int128)distance * inverse) >> 64);
+    while ((unsigned __int128)q * step < distance) ++q;
+    return q;
+}
+
 // A forward position `step` on, taken back by the loop's length once it reaches the end
 // (exact for a step of at most the length from a position before the end).
 inline uint64_t advance_wrapping(uint64_t p, uint64_t step, uint64_t end, uint64_t length) {

@@ -15,8 +15,10 @@ using RampLoop = uint64_t (*)(float* dst, int n, const int16_t* data, uint64_t p
 // Frames of a steady voice going forward round a forward loop: after each frame a position at
 // or past `end` goes back by `length` (both 32.32, step <= length, so once is enough). The wraps
 // fall between frames exactly where stretch after stretch would put them, without a call each.
+// `inverse` is step_inverse(step).
 using WrappingLoop = uint64_t (*)(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
-                                  uint64_t end, uint64_t length, double gain_left, double gain_right);
+                                  uint64_t end, uint64_t length, uint64_t inverse, double gain_left,
+                                  double gain_right);
 // count floats to 16-bit values.
 using ConvertLoop = void (*)(int16_t* dst, const float* src, int count);
 

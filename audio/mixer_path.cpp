@@ -26,7 +26,7 @@ uint64_t scalar_ramp(float* dst, int n, const int16_t* data, uint64_t p, uint64_
 
 template <bool ADD>
 uint64_t scalar_wrapping(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
-                         uint64_t end, uint64_t length, double gain_left, double gain_right) {
+                         uint64_t end, uint64_t length, uint64_t, double gain_left, double gain_right) {
     return wrapping_frames<ADD>(dst, n, data, p, step, end, length, gain_left, gain_right);
 }
 

@@ -85,7 +85,7 @@ uint64_t sse2_ramp(float* dst, int n, const int16_t* data, uint64_t p, uint64_t 
 
 template <bool ADD>
 uint64_t sse2_wrapping(float* dst, int n, const int16_t* data, uint64_t p, uint64_t step,
-                       uint64_t end, uint64_t length, double gain_left, double gain_right) {
+                       uint64_t end, uint64_t length, uint64_t, double gain_left, double gain_right) {
     const __m128d gains = _mm_setr_pd(gain_left, gain_right);
     int k = 0;
     for (; k + 2 <= n; k += 2) {

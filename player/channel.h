@@ -52,6 +52,8 @@ struct Voice {
     uint8_t pitch_known;        // 1 once pitch_frequency holds the linear pitch of pitch_steps
     int64_t pitch_steps;        // exponent steps of the last linear pitch worked out
     int64_t pitch_frequency;    // its frequency in Hz
+    uint64_t inverse_of;        // the mixer's: 32.32 step that step_inverse belongs to; 0 = none
+    uint64_t step_inverse;      // 2^64 / inverse_of, rounded down
 };
 
 struct Channel {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/mixer.h"
+#include "audio/mixer_frames.h"
 #include "audio/mixer_kernels.h"
 #include "audio/stream.h"
 #include "module/disk_file.h"
@@ -145,7 +146,7 @@ struct LoopCase {
 
 // Forward loops the wrapping loops go round: a wrap inside a vector group and at its edges,
 // one-frame loops, a step of the whole loop, a start just before the end, a wrap followed
-// by eight frames read through one window.
+// by eight frames read through one window, wraps at every place in a group of eight.
 const LoopCase LOOPS[] = {
     {"short loop", 10 * ONE + 0x80000000u, ONE + 0x1234567u, 8, 5},
     {"one-frame loop", 20 * ONE + 0xFFFFFFFFu, 0x9E3779B9u, 20, 1},
@@ -153,6 +154,9 @@ const LoopCase LOOPS[] = {
     {"just before the end", 51 * ONE + 0xFFFFFFFFu, ONE / 3, 40, 12},
     {"long loop", 100 * ONE + 0x40000000u, 2 * ONE + 0x80000001u, 90, 900},
     {"two frames a step, wrap first", 153 * ONE + 0xC0000000u, 2 * ONE, 95, 60},
+    {"wrap after seven frames", 293 * ONE + 0x80000000u, ONE, 200, 100},
+    {"wrap after four frames", 297 * ONE + 0x1999999Au, 3 * (ONE / 4), 200, 100},
+    {"wrap right after a group", 292 * ONE, ONE, 200, 100},
 };
 
 // The loops round a forward loop of one path against the scalar ones.
@@ -174,9 +178,9 @@ TEST(MixerPaths, WrappingLoopsMatchTheScalarLoopsBitForBit) {
                     for (size_t i = 0; i < a.size(); ++i) a[i] = (float)((int)i * 977 % 3000) - 1500.75f;
                     b = a;
                     const uint64_t pa = scalar->wrapping[add](a.data(), n, data.data(), c.start, c.step,
-                                                              end, length, 0.7, 0.23529411764);
+                                                              end, length, mixer_frames::step_inverse(c.step), 0.7, 0.23529411764);
                     const uint64_t pb = vec->wrapping[add](b.data(), n, data.data(), c.start, c.step,
-                                                           end, length, 0.7, 0.23529411764);
+                                                           end, length, mixer_frames::step_inverse(c.step), 0.7, 0.23529411764);
                     EXPECT_EQ(pa, pb) << what;
                     EXPECT_LT(pa, end) << what;
                     expect_same_bits(a, b, what);
