@@ -1,7 +1,8 @@
 # The offline renderer: any XM module (or the built-in song) to WAV with the intro's own
 # block rendering. Needs libsndfile and libsamplerate (Debian: libsndfile1-dev, libsamplerate0-dev)
 # and the embedded resources. The sources are shared with xmrender.exe (xmrender_windows.cmake).
-# Batch jobs fork on Linux and run one after another on Windows.
+# Batch jobs fork on Linux and run one after another on Windows; Linux overwrites an existing
+# output file in place.
 if(WIN32)
   set(XMRENDER_PLATFORM windows)
 else()
@@ -9,7 +10,8 @@ else()
 endif()
 set(XMRENDER_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/xmrender.cpp ${CMAKE_CURRENT_SOURCE_DIR}/xmrender_info.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/xmrender_input.cpp ${CMAKE_SOURCE_DIR}/platform/${XMRENDER_PLATFORM}/process_jobs.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/xmrender_output.cpp ${CMAKE_CURRENT_SOURCE_DIR}/xmrender_song_end.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/xmrender_output.cpp ${CMAKE_SOURCE_DIR}/platform/${XMRENDER_PLATFORM}/sound_file_writer.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/xmrender_song_end.cpp)
 if(NOT WIN32)
   pkg_check_modules(SNDFILE IMPORTED_TARGET sndfile)
   pkg_check_modules(SAMPLERATE IMPORTED_TARGET samplerate)

@@ -235,14 +235,13 @@ bool render(const RenderJob& job) {
     end_offline_render();
     free_song(song);
     char close_why[512] = "";
-    if (!close_sink(sink, close_why, sizeof close_why) && ok) {
+    if (!close_sink(sink, !ok, close_why, sizeof close_why) && ok) {
         ok = false;
         std::snprintf(why, sizeof why, "%s", close_why);
     }
     const bool raw = std::strcmp(job.output, "-") == 0;
     if (!ok) {
         std::fprintf(stderr, "xmrender: writing %s failed: %s\n", raw ? "standard output" : job.output, why);
-        if (!raw) std::remove(job.output);
         return false;
     }
     if (job.batch) return true;

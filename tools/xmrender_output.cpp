@@ -9,6 +9,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "platform/sound_file_writer.h"
 #include "player/player.h"
 
 #ifndef _WIN32
@@ -34,7 +35,8 @@ const FormatName format_names[] = {
 
 struct Sink {
     bool raw;
-    SNDFILE* file;
+    SoundFileWriter* writer;
+    SNDFILE* file;                      // the writer's libsndfile handle
     std::vector<int16_t> pending;       // frames not written yet, interleaved
     std::vector<unsigned char> bytes;   // raw output, little-endian
 #ifndef _WIN32
@@ -156,12 +158,12 @@ bool flush_pending(Sink* sink, char* why, size_t why_size) {
 #ifndef _WIN32
     if (sink->resampler != nullptr) {
         if (write_resampled(sink, pcm, frames, false)) return true;
-        std::snprintf(why, why_size, "%s", sf_strerror(sink->file));
+        std::snprintf(why, why_size, "%s", sound_file_error(sink->writer));
         return false;
     }
 #endif
     if (sf_writef_short(sink->file, pcm, frames) == frames) return true;
-    std::snprintf(why, why_size, "%s", sf_strerror(sink->file));
+    std::snprintf(why, why_size, "%s", sound_file_error(sink->writer));
     return false;
 }
 
@@ -184,21 +186,19 @@ Sink* open_sink(const char* output, OutputFormat format, int64_t expected_frames
     info.samplerate = format == FORMAT_OPUS ? OPUS_RATE : OUTPUT_RATE;
     info.channels = 2;
     info.format = sf_format;
-    SNDFILE* file = sf_open(output, SFM_WRITE, &info);
-    if (file == nullptr) {
-        std::snprintf(why, why_size, "cannot write %s: %s", output, sf_strerror(nullptr));
-        return nullptr;
-    }
+    SoundFileWriter* writer = open_sound_file(output, &info, why, why_size);
+    if (writer == nullptr) return nullptr;
     Sink* sink = new Sink();
-    sink->file = file;
+    sink->writer = writer;
+    sink->file = sound_file_handle(writer);
 #ifndef _WIN32
     if (format == FORMAT_OPUS) {
         int error = 0;
         sink->resampler = src_new(SRC_SINC_MEDIUM_QUALITY, 2, &error);
         if (sink->resampler == nullptr) {
             std::snprintf(why, why_size, "cannot resample for Opus: %s", src_strerror(error));
-            sf_close(file);
-            std::remove(output);
+            char ignored[8];
+            close_sound_file(writer, true, ignored, sizeof ignored);
             delete sink;
             return nullptr;
         }
@@ -212,7 +212,7 @@ bool write_frames(Sink* sink, const int16_t* pcm, int32_t frames, char* why, siz
     return sink->pending.size() < (size_t)PENDING_FRAMES * 2 || flush_pending(sink, why, why_size);
 }
 
-bool close_sink(Sink* sink, char* why, size_t why_size) {
+bool close_sink(Sink* sink, bool discard, char* why, size_t why_size) {
     bool ok = flush_pending(sink, why, why_size);
     if (sink->raw) {
         errno = 0;
@@ -227,14 +227,14 @@ bool close_sink(Sink* sink, char* why, size_t why_size) {
     if (sink->resampler != nullptr) {
         if (ok && !write_resampled(sink, nullptr, 0, true)) {
             ok = false;
-            std::snprintf(why, why_size, "%s", sf_strerror(sink->file));
+            std::snprintf(why, why_size, "%s", sound_file_error(sink->writer));
         }
         src_delete(sink->resampler);
     }
 #endif
-    const int closed = sf_close(sink->file);
-    if (closed != 0 && ok) {
-        std::snprintf(why, why_size, "finishing the file failed: %s", sf_error_number(closed));
+    char close_why[256] = "";
+    if (!close_sound_file(sink->writer, discard || !ok, close_why, sizeof close_why) && ok) {
+        std::snprintf(why, why_size, "%s", close_why);
         ok = false;
     }
     delete sink;

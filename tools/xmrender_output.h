@@ -29,5 +29,7 @@ Sink* open_sink(const char* output, OutputFormat format, int64_t expected_frames
 // Appends interleaved stereo frames; false with the reason in why when the write fails.
 bool write_frames(Sink* sink, const int16_t* pcm, int32_t frames, char* why, size_t why_size);
 
-// Finishes the file and releases the sink; false with the reason when anything failed.
-bool close_sink(Sink* sink, char* why, size_t why_size);
+// Finishes the file and releases the sink; false with the reason when anything failed. With
+// `discard` (the render failed) the file is removed rather than finished, and so is a file that
+// cannot be finished; a pipe or device the path names is never removed.
+bool close_sink(Sink* sink, bool discard, char* why, size_t why_size);

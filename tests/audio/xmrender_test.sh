@@ -71,6 +71,66 @@ head -c 200 "$WORK/two.ogg" | grep -q 'vorbis' || fail ".ogg is not Ogg Vorbis"
 head -c 200 "$WORK/two.opus" | grep -q 'OpusHead' || fail ".opus is not Ogg Opus"
 [ "$(head -c 4 "$WORK/two.wav")" = "RIFF" ] || fail "a short WAV is not plain RIFF"
 
+# An existing file is overwritten in place: the same inode, and the bytes a render into a fresh
+# path gives, whether the old file was longer (no stale tail may stay) or shorter. Ogg streams
+# get a random serial number, so there only the length can be compared.
+same_render() {
+  case $1 in
+    *.ogg) [ "$(wc -c <"$1")" -eq "$(wc -c <"$2")" ] ;;
+    *) cmp -s "$1" "$2" ;;
+  esac
+}
+for ext in wav flac ogg; do
+  for old in longer shorter; do
+    target="$WORK/over-$old.$ext"
+    if [ "$old" = longer ]; then head -c 1048576 /dev/zero | tr '\000' '\252' >"$target"; else printf 'old' >"$target"; fi
+    inode=$(stat -c %i "$target")
+    "$XMRENDER" "$MODULE" -o "$target" --seconds 2 2>"$WORK/err" || fail "over a $old .$ext: $(cat "$WORK/err")"
+    same_render "$target" "$WORK/two.$ext" || fail "over a $old .$ext file: not the bytes of a fresh render"
+    [ "$(stat -c %i "$target")" = "$inode" ] || fail "over a $old .$ext file: a new file, not written in place"
+  done
+done
+
+# A render killed midway (by the size limit's signal) shows the old file was not cut first: past
+# what was written, its bytes are still there. Only a finished render cuts the file.
+for ext in wav flac; do
+  target="$WORK/killed.$ext"
+  head -c 1048576 /dev/zero | tr '\000' '\252' >"$target"
+  ( (ulimit -c 0; ulimit -f 200; exec "$XMRENDER" "$MODULE" -o "$target" --seconds 10); true ) 2>/dev/null
+  [ "$(wc -c <"$target")" -eq 1048576 ] && [ "$(tail -c 1 "$target" | od -An -tx1 | tr -d ' ')" = aa ] ||
+    fail "a .$ext render killed midway left $(wc -c <"$target") bytes: the old file was cut before writing"
+done
+
+# A write that fails midway (here at the file size limit) gives the system's reason and leaves
+# no file, a new one or one that was being overwritten.
+for old in none longer; do
+  for ext in wav flac; do
+    target="$WORK/limited-$old.$ext"
+    [ "$old" = longer ] && head -c 1048576 /dev/zero >"$target"
+    if (trap '' XFSZ; ulimit -f 200; exec "$XMRENDER" "$MODULE" -o "$target" --seconds 10) 2>"$WORK/err"; then
+      fail "over the size limit ($old, .$ext): exit code 0"
+    fi
+    grep -qF "writing $target failed: File too large" "$WORK/err" || fail "size limit ($old, .$ext): $(cat "$WORK/err")"
+    [ ! -e "$target" ] || fail "size limit ($old, .$ext): the partial file stayed"
+  done
+done
+
+# Devices and pipes are written as they come, and never cut or removed, not even after a failure.
+"$XMRENDER" "$MODULE" -o /dev/null --seconds 2 2>"$WORK/err" || fail "-o /dev/null: $(cat "$WORK/err")"
+[ -c /dev/null ] || fail "/dev/null is no longer a device"
+mkfifo "$WORK/pipe.flac"
+cat "$WORK/pipe.flac" >"$WORK/from-pipe.flac" &
+"$XMRENDER" "$MODULE" -o "$WORK/pipe.flac" --seconds 2 2>"$WORK/err" || fail "-o a pipe: $(cat "$WORK/err")"
+wait
+[ "$(head -c 4 "$WORK/from-pipe.flac")" = "fLaC" ] && [ "$(wc -c <"$WORK/from-pipe.flac")" -gt 100000 ] ||
+  fail "a pipe got $(wc -c <"$WORK/from-pipe.flac") bytes, not the FLAC stream"
+(trap '' PIPE; exec "$XMRENDER" "$MODULE" -o "$WORK/pipe.flac" --seconds 10 2>"$WORK/err") &
+writer=$!
+head -c 1000 "$WORK/pipe.flac" >/dev/null
+if wait "$writer"; then fail "a pipe closed early: exit code 0"; fi
+grep -qF "Broken pipe" "$WORK/err" || fail "a pipe closed early: $(cat "$WORK/err")"
+[ -p "$WORK/pipe.flac" ] || fail "a failed render removed the pipe it wrote to"
+
 # The WAV header is chosen from the length: 24347 s still fit the 32-bit sizes, 24348 s do not
 # and start as RF64. Each render is stopped once its header is out.
 header_of_long_render() {
