@@ -318,8 +318,9 @@ int mix_voice(Voice* v, float* dst, const int frames) {
         bool boundary = false;
         const uint64_t distance = boundary_distance(v, s, p);
         // The count is needed only when the boundary lies within reach of this call.
-        const bool overflows = step > UINT64_MAX / (uint64_t)left;
-        const bool within_reach = step == 0 || overflows || distance <= (uint64_t)left * step;
+        uint64_t reach;
+        const bool overflows = __builtin_mul_overflow((uint64_t)left, step, &reach);
+        const bool within_reach = step == 0 || overflows || distance <= reach;
         if (within_reach) {
             uint64_t q = step == 0 || overflows
                              ? frames_to_boundary(distance, step)
