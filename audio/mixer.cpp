@@ -289,19 +289,20 @@ int mix_voice(Voice* v, float* dst, const int frames) {
     uint64_t p = ((uint64_t)(uint32_t)v->position << 32) | v->position_fraction;
     const uint64_t step = v->step > MAX_STEP_FRAMES ? (uint64_t)MAX_STEP_FRAMES << 32
                                                     : ((uint64_t)v->step << 32) | v->step_fraction;
-    const uint64_t inverse = inverse_of_step(v, step);
-    // The volumes stay as they are for the whole call.
-    const double steady_left = (double)((float)v->left_volume / 255.0f);
-    const double steady_right = (double)((float)v->right_volume / 255.0f);
     // A silent voice on a loop (a note faded out but not cut) adds nothing: only its place
-    // moves, straight to where the stretches would take it.
-    if (steady_left == 0.0 && steady_right == 0.0 && step != 0 && s->loop_length != 0 &&
+    // moves, straight to where the stretches would take it. Many voices are such, so this is
+    // decided before any other work.
+    if (v->left_volume == 0 && v->right_volume == 0 && step != 0 && s->loop_length != 0 &&
         !settle_ramp(v) && skip_silent_loop(v, s, &p, step, frames)) {
         if (!ADD) std::memset(dst, 0, (size_t)frames * 2 * sizeof(float));
         v->position = (int32_t)(uint32_t)(p >> 32);
         v->position_fraction = (uint32_t)p;
         return frames;
     }
+    const uint64_t inverse = inverse_of_step(v, step);
+    // The volumes stay as they are for the whole call.
+    const double steady_left = (double)((float)v->left_volume / 255.0f);
+    const double steady_right = (double)((float)v->right_volume / 255.0f);
     for (;;) {
         if (s->loop_mode == LOOP_FORWARD && s->loop_length != 0 && v->direction != 2 && step != 0 &&
             (uint64_t)s->loop_start + s->loop_length <= 0x7FFFFFFF &&
