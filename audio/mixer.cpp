@@ -21,6 +21,11 @@ constexpr int64_t MAX_FRAME_DISTANCE = 0xFFFFFFFFll;  // keeps distance << 32 in
 // out of the 32.32 range; no playable pitch comes near it.
 constexpr uint32_t MAX_STEP_FRAMES = 0x00FFFFFF;
 
+// A voice's 32.32 step, held at the largest the positions allow.
+uint64_t voice_step(const Voice* v) {
+    return v->step > MAX_STEP_FRAMES ? (uint64_t)MAX_STEP_FRAMES << 32 : ((uint64_t)v->step << 32) | v->step_fraction;
+}
+
 struct StretchGains {
     bool ramp;
     double steady_left, steady_right;  // gains without ramp
@@ -171,35 +176,36 @@ void reflect_pingpong(Voice* v, const Sample* s, uint64_t* p) {
     fold_into_loop(v, p, start, length, before - 1);
 }
 
-// A silent voice (no gains, no ramp) on a loop moved on by `frames` at once: the position and
-// direction the stretches would leave, from the unfolded offset u (0..2L, L the loop length;
-// a ping-pong voice goes backward for u in L..2L). Reflections sit half a unit before each
-// end, so a backward voice that lands exactly on the start carries on forward from a unit
-// below it, which is u = 2L - 1. False, changing nothing, for a voice outside its loop's
-// usual range or a jump that would overflow; the stretches handle those.
-bool skip_silent_loop(Voice* v, const Sample* s, uint64_t* p, uint64_t step, int frames) {
+// The unfolded offset u of a voice on its loop (0..2L, L the loop length; a ping-pong voice
+// goes backward for u in L..2L). Reflections sit half a unit before each end, so a backward
+// voice that lands exactly on the start carries on forward from a unit below it, which is
+// u = 2L - 1. False for a voice outside its loop's usual range (the stretches handle those).
+bool loop_offset(const Voice* v, const Sample* s, uint64_t p, uint64_t* u) {
     const uint64_t start = (uint64_t)s->loop_start << 32;
     const uint64_t length = (uint64_t)s->loop_length << 32;
     const uint64_t end = start + length;
     const bool pingpong = s->loop_mode == LOOP_PINGPONG;
     if ((s->loop_mode != LOOP_FORWARD && !pingpong) || (uint64_t)s->loop_start + s->loop_length > 0x7FFFFFFF)
         return false;
-    uint64_t u;
-    if (v->direction != 2 && *p >= start && *p < end) {
-        u = *p - start;
-    } else if (pingpong && v->direction != 2 && *p == start - 1) {
-        u = 2 * length - 1;
-    } else if (pingpong && v->direction == 2 && *p > start && *p < end) {
-        u = start + 2 * length - 1 - *p;
+    if (v->direction != 2 && p >= start && p < end) {
+        *u = p - start;
+    } else if (pingpong && v->direction != 2 && p == start - 1) {
+        *u = 2 * length - 1;
+    } else if (pingpong && v->direction == 2 && p > start && p < end) {
+        *u = start + 2 * length - 1 - p;
     } else {
         return false;
     }
-    uint64_t travel;
-    if (__builtin_mul_overflow((uint64_t)frames, step, &travel) || __builtin_add_overflow(u, travel, &u))
-        return false;
-    if (!pingpong) {
+    return true;
+}
+
+// The position and direction for an unfolded offset u of any size: the stretches' place.
+void place_on_loop(Voice* v, const Sample* s, uint64_t* p, uint64_t u) {
+    const uint64_t start = (uint64_t)s->loop_start << 32;
+    const uint64_t length = (uint64_t)s->loop_length << 32;
+    if (s->loop_mode != LOOP_PINGPONG) {
         *p = start + u % length;
-        return true;
+        return;
     }
     u %= 2 * length;
     if (u < length) {
@@ -212,7 +218,60 @@ bool skip_silent_loop(Voice* v, const Sample* s, uint64_t* p, uint64_t step, int
         *p = start + 2 * length - 1 - u;
         v->direction = 2;
     }
+}
+
+// A silent voice (no gains, no ramp) on a loop moved on by `travel` (32.32) at once: the
+// position and direction the stretches would leave. False, changing nothing, for a voice
+// outside its loop's usual range or a jump that would overflow.
+bool skip_silent_loop(Voice* v, const Sample* s, uint64_t* p, uint64_t travel) {
+    uint64_t u;
+    if (!loop_offset(v, s, *p, &u) || __builtin_add_overflow(u, travel, &u)) return false;
+    place_on_loop(v, s, p, u);
     return true;
+}
+
+constexpr uint64_t MAX_SILENT_TRAVEL = 1ull << 62;
+
+// The distance a silent voice has gathered, plus `frames` more at `step`; false past the bound.
+bool travel_after(const Voice* v, uint64_t frames, uint64_t step, uint64_t* travel) {
+    return !__builtin_mul_overflow(frames, step, travel) && !__builtin_add_overflow(*travel, v->silent_travel, travel) &&
+           *travel <= MAX_SILENT_TRAVEL;
+}
+
+// Silent voices on loops (notes faded out but never cut) are many, and moving each one every
+// block cost a tenth of a render: so the distance such a voice travels is only added up, and
+// its position brought up to date once it sounds again (settle_silent_travel) or is asked for
+// (settle_voice_position). Whoever sets a voice's position drops what it gathered. The loop is
+// kept short enough, and the distance small enough, that the sum cannot overflow then.
+bool gather_silent_travel(Voice* v, const Sample* s, uint64_t p, uint64_t frames, uint64_t step) {
+    uint64_t travel, u;
+    if (!travel_after(v, frames, step, &travel)) return false;
+    // A voice starts gathering only from a place on its loop; nothing moves it until it settles.
+    if (v->silent_travel == 0 &&
+        ((uint64_t)s->loop_start + s->loop_length > 0x3FFFFFFF || !loop_offset(v, s, p, &u)))
+        return false;
+    v->silent_travel = travel;
+    return true;
+}
+
+// A voice already gathering (see above) whose volumes are still 0 and that starts no ramp
+// (its gains were settled at 0 when it began, and nothing but a new note changes them) only
+// adds this call's distance: checked before the call to mix it, which costs more than this.
+inline bool still_silent(Voice* v, int frames) {
+    if (v->silent_travel == 0 || v->left_volume != 0 || v->right_volume != 0 || v->ramp_frames != 0) return false;
+    uint64_t travel;
+    if (!travel_after(v, (uint64_t)frames, voice_step(v), &travel)) return false;
+    v->silent_travel = travel;
+    return true;
+}
+
+// Moves a voice by the distance gathered while it was silent.
+void settle_silent_travel(Voice* v, const Sample* s, uint64_t* p) {
+    if (v->silent_travel == 0) return;
+    uint64_t u = 0;
+    loop_offset(v, s, *p, &u);  // a place on the loop, as when the gathering started
+    place_on_loop(v, s, p, u + v->silent_travel);
+    v->silent_travel = 0;
 }
 
 // A position at or past the end of a forward loop taken back into the loop, its fraction kept.
@@ -287,18 +346,25 @@ int mix_voice(Voice* v, float* dst, const int frames) {
     }
     int left = frames;
     uint64_t p = ((uint64_t)(uint32_t)v->position << 32) | v->position_fraction;
-    const uint64_t step = v->step > MAX_STEP_FRAMES ? (uint64_t)MAX_STEP_FRAMES << 32
-                                                    : ((uint64_t)v->step << 32) | v->step_fraction;
+    const uint64_t step = voice_step(v);
     // A silent voice on a loop (a note faded out but not cut) adds nothing: only its place
     // moves, straight to where the stretches would take it. Many voices are such, so this is
     // decided before any other work.
-    if (v->left_volume == 0 && v->right_volume == 0 && step != 0 && s->loop_length != 0 &&
-        !settle_ramp(v) && skip_silent_loop(v, s, &p, step, frames)) {
-        if (!ADD) std::memset(dst, 0, (size_t)frames * 2 * sizeof(float));
-        v->position = (int32_t)(uint32_t)(p >> 32);
-        v->position_fraction = (uint32_t)p;
-        return frames;
+    if (v->left_volume == 0 && v->right_volume == 0 && step != 0 && s->loop_length != 0 && !settle_ramp(v)) {
+        if (gather_silent_travel(v, s, p, (uint64_t)frames, step)) {
+            if (!ADD) std::memset(dst, 0, (size_t)frames * 2 * sizeof(float));
+            return frames;
+        }
+        settle_silent_travel(v, s, &p);
+        uint64_t travel;
+        if (!__builtin_mul_overflow((uint64_t)frames, step, &travel) && skip_silent_loop(v, s, &p, travel)) {
+            if (!ADD) std::memset(dst, 0, (size_t)frames * 2 * sizeof(float));
+            v->position = (int32_t)(uint32_t)(p >> 32);
+            v->position_fraction = (uint32_t)p;
+            return frames;
+        }
     }
+    settle_silent_travel(v, s, &p);  // a voice sounding again starts where its silence left it
     const uint64_t inverse = inverse_of_step(v, step);
     // The volumes stay as they are for the whole call.
     const double steady_left = (double)((float)v->left_volume / 255.0f);
@@ -386,11 +452,19 @@ int mix_voice(Voice* v, float* dst, const int frames) {
 
 }  // namespace
 
+void settle_voice_position(Voice* v) {
+    if (v->sample == nullptr || v->silent_travel == 0) return;
+    uint64_t p = ((uint64_t)(uint32_t)v->position << 32) | v->position_fraction;
+    settle_silent_travel(v, v->sample, &p);
+    v->position = (int32_t)(uint32_t)(p >> 32);
+    v->position_fraction = (uint32_t)p;
+}
+
 void mix_voices(float* buffer, int frames) {
     if (frames <= 0 || buffer == nullptr) return;
     for (int i = 0; i < MIXED_VOICES; ++i) {
         Voice* v = &voices[i];
-        if (v->sample != nullptr) mix_voice<true>(v, buffer, frames);
+        if (v->sample != nullptr && !still_silent(v, frames)) mix_voice<true>(v, buffer, frames);
     }
 }
 
@@ -405,7 +479,7 @@ void mix_voices_over(float* buffer, int frames) {
     std::memset(buffer + 2 * stored, 0, (size_t)(frames - stored) * 2 * sizeof(float));
     for (; i < MIXED_VOICES; ++i) {
         Voice* v = &voices[i];
-        if (v->sample != nullptr) mix_voice<true>(v, buffer, frames);
+        if (v->sample != nullptr && !still_silent(v, frames)) mix_voice<true>(v, buffer, frames);
     }
 }
 

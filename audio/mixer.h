@@ -20,6 +20,11 @@ void mix_voices(float* buffer, int frames);
 // converted, without the clearing pass.
 void mix_voices_over(float* buffer, int frames);
 
+// A silent voice on a loop is moved only when it sounds again: until then its position and
+// direction lag behind. This brings them up to date, for anyone who reads them.
+struct Voice;
+void settle_voice_position(Voice* v);
+
 // Writes 2 * frames values to `dst`: each float of `buffer` rounded to nearest (ties to
 // even) and bounded to -32768..32767; NaN gives 0. Does nothing for frames <= 0 or a
 // null buffer.

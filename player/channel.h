@@ -54,6 +54,9 @@ struct Voice {
     int64_t pitch_frequency;    // its frequency in Hz
     uint64_t inverse_of;        // the mixer's: 32.32 step that step_inverse belongs to; 0 = none
     uint64_t step_inverse;      // 2^64 / inverse_of, rounded down
+    uint64_t silent_travel;     // the mixer's: 32.32 distance a silent looping voice has moved
+                                // since position was last brought up to date; whoever sets
+                                // position sets this to 0
 };
 
 struct Channel {

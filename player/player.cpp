@@ -269,6 +269,7 @@ void update_voice(Channel* channel, Sample* sample, const Song* song) {
         if (static_cast<uint32_t>(voice->start_offset) >= loop_end) voice->start_offset = 0;
         voice->position = voice->start_offset;
         voice->position_fraction = 0;
+        voice->silent_travel = 0;
         voice->direction = 1;
         voice->start_offset = 0;
         voice->current_left = 0;
@@ -307,6 +308,7 @@ void update_voice(Channel* channel, Sample* sample, const Song* song) {
     if (flags & UPDATE_RESTART) {
         voice->position = 0;
         voice->position_fraction = 0;
+        voice->silent_travel = 0;
         voice->start_offset = 0;
         // A ping-pong voice caught going backward must run forward from frame 0.
         voice->direction = 1;

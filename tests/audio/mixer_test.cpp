@@ -279,15 +279,29 @@ TEST_F(MixerTest, SilentVoiceAdvancesLikeAnAudibleOne) {
         Voice* silent = steady_voice(1, &t.sample, c.start, c.step, 0, 0);
         audible->direction = silent->direction = c.direction;
         std::vector<float> buffer(2 * 884, 0.0f);
+        const std::string name = "mode " + std::to_string((int)c.mode) + " loop " +
+                                 std::to_string(c.loop_start) + "+" + std::to_string(c.loop_length);
         for (int frames : blocks) {
             mix_voices(buffer.data(), frames);
-            const std::string what = "mode " + std::to_string((int)c.mode) + " loop " +
-                                     std::to_string(c.loop_start) + "+" + std::to_string(c.loop_length) +
-                                     " after a block of " + std::to_string(frames);
-            ASSERT_EQ(silent->sample, audible->sample) << what;
-            EXPECT_EQ(silent->position, audible->position) << what;
-            EXPECT_EQ(silent->position_fraction, audible->position_fraction) << what;
-            EXPECT_EQ(silent->direction, audible->direction) << what;
+            const std::string what = name + " after a block of " + std::to_string(frames);
+            // Looked at from a copy: the silent voice itself goes on without being brought up
+            // to date, as in a song.
+            Voice seen = *silent;
+            settle_voice_position(&seen);
+            ASSERT_EQ(seen.sample, audible->sample) << what;
+            EXPECT_EQ(seen.position, audible->position) << what;
+            EXPECT_EQ(seen.position_fraction, audible->position_fraction) << what;
+            EXPECT_EQ(seen.direction, audible->direction) << what;
+        }
+        // Sounding again, it carries on from where its silence took it.
+        if (audible->sample != nullptr) {
+            silent->left_volume = silent->ramp_left_target = 1;
+            mix_voices(buffer.data(), 300);
+            EXPECT_EQ(silent->position, audible->position) << name << " sounding again";
+            EXPECT_EQ(silent->position_fraction, audible->position_fraction) << name << " sounding again";
+            EXPECT_EQ(silent->direction, audible->direction) << name << " sounding again";
+            silent->left_volume = silent->ramp_left_target = 0;
+            mix_voices(buffer.data(), 884);  // back to silence, so the check below starts silent
         }
         audible->sample = nullptr;
         silent->sample = &t.sample;

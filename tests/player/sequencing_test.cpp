@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "audio/mixer.h"
 #include "player/effects.h"
 #include "player/player.h"
 #include "song_builder.h"
@@ -119,6 +120,39 @@ TEST(UpdateVoice, FrequencyBoundsAndZeroPeriod) {
     update_voice(ch, sample_of(*built, 0), &built->song);
     EXPECT_EQ(ch->voice->step, 1u);
     EXPECT_EQ(ch->voice->step_fraction, 0u);
+}
+
+// The mixer lets a silent looping voice's position lag behind until it sounds again: a note
+// started or restarted on such a voice starts from its own place, not from where the silence
+// would have taken the old note, and a voice left behind keeps its own way.
+TEST(UpdateVoice, ANoteOnASilentVoiceStartsAtItsOwnPlace) {
+    for (uint8_t flag : {UPDATE_TRIGGER, UPDATE_RESTART}) {
+        auto built = build_song(SongShape());
+        start_playback(&built->song);
+        std::vector<int16_t> frames(1000 + SAMPLE_SPARE_FRAMES, 100);
+        Sample looped = {};
+        looped.data = frames.data();
+        looped.length = looped.loop_length = 1000;
+        looped.loop_mode = LOOP_FORWARD;
+        Channel* ch = &channels[0];
+        Voice* silent = ch->voice;
+        silent->sample = &looped;
+        silent->position = 10;
+        silent->step = 3;
+        silent->direction = 1;
+        std::vector<float> block(2 * 884);
+        mix_voices(block.data(), 884);  // at zero gain the voice only travels: 2 * 884 * 3 frames
+        mix_voices(block.data(), 884);
+        ch->update_flags = flag;
+        update_voice(ch, &looped, &built->song);
+        settle_voice_position(ch->voice);
+        EXPECT_EQ(ch->voice->position, 0) << int(flag);
+        EXPECT_EQ(ch->voice->position_fraction, 0u) << int(flag);
+        if (ch->voice != silent) {  // a trigger moved the channel to the pair voice
+            settle_voice_position(silent);
+            EXPECT_EQ(silent->position, (10 + 2 * 884 * 3) % 1000);
+        }
+    }
 }
 
 TEST(Sequencing, BreakAndJumpInBothChannelOrders) {
