@@ -112,7 +112,12 @@ double round_to_integer(double x) {
 }
 
 // Starts or continues the volume ramp; true when one runs for this stretch.
-bool settle_ramp(Voice* v) {
+inline bool settle_ramp(Voice* v) {
+    // The usual case, a voice whose gains reached its volumes, leaves everything as it is.
+    if (v->ramp_frames == 0 && v->ramp_left_target == v->left_volume && v->ramp_right_target == v->right_volume &&
+        (v->current_left >> 8) == v->left_volume && (v->current_right >> 8) == v->right_volume &&
+        v->ramp_left_step == 0.0f && v->ramp_right_step == 0.0f)
+        return false;
     if (v->ramp_frames < 0) v->ramp_frames = 0;  // deliberate: a negative count means none
     if (v->ramp_frames != 0 && v->left_volume == v->ramp_left_target &&
         v->right_volume == v->ramp_right_target)
