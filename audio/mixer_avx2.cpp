@@ -8,7 +8,6 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "audio/mixer_frames.h"
 
@@ -28,9 +27,7 @@ AVX2 inline __m256i avx2_positions(uint64_t p, uint64_t s) {
 // aligned. A broadcast from memory is a plain load; inserting the pair instead would cost a
 // shuffle per frame, and shuffles bound the loops here.
 AVX2 inline __m128i avx2_pair_at(const int16_t* data, uint64_t q) {
-    int32_t bits;  // the pair sits at any 2-byte boundary: copied, not read through a cast
-    std::memcpy(&bits, data + (int32_t)(uint32_t)(q >> 32), sizeof bits);
-    __m128i pair = _mm_set1_epi32(bits);
+    __m128i pair = _mm_set1_epi32(sample_pair(data, q));
     __asm__("" : "+x"(pair));  // keeps the compiler from folding load and blend into an insert
     return pair;
 }

@@ -10,7 +10,6 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "audio/mixer_frames.h"
 
@@ -23,9 +22,7 @@ using namespace mixer_frames;
 // Frames i and i + 1 of the position q as one 32-bit value in every lane: a broadcast from
 // memory is a plain load, where inserting the pair would cost a shuffle.
 AVX512 inline __m256i pair_at(const int16_t* data, uint64_t q) {
-    int32_t bits;  // the pair sits at any 2-byte boundary: copied, not read through a cast
-    std::memcpy(&bits, data + (int32_t)(uint32_t)(q >> 32), sizeof bits);
-    __m256i pair = _mm256_set1_epi32(bits);
+    __m256i pair = _mm256_set1_epi32(sample_pair(data, q));
     __asm__("" : "+x"(pair));  // keeps the compiler from folding load and blend into an insert
     return pair;
 }
@@ -51,23 +48,11 @@ AVX512 inline __m512d samples8(const int16_t* data, const uint64_t* q, __m512i p
                          _mm512_mul_pd(t, _mm512_cvtepi32_pd(_mm256_sub_epi32(s1, s0))));
 }
 
-// Eight frames out: x[j] times frame j's gains (left, right pairs: frames 0-3 in `first_gains`,
-// 4-7 in `second_gains`), added to the sums when ADD.
+// Frames out: x[j] times frame j's gains (left, right pairs: frames 0-3 in `first_gains`,
+// 4-7 in `second_gains`), added to the sums when ADD. Only the first `frames` (1..8) are read
+// and written; the rest of dst is left alone.
 template <bool ADD>
-AVX512 inline void store8(float* dst, __m512d x, __m512d first_gains, __m512d second_gains) {
-    __m512d first = _mm512_mul_pd(_mm512_permutexvar_pd(_mm512_setr_epi64(0, 0, 1, 1, 2, 2, 3, 3), x), first_gains);
-    __m512d second = _mm512_mul_pd(_mm512_permutexvar_pd(_mm512_setr_epi64(4, 4, 5, 5, 6, 6, 7, 7), x), second_gains);
-    if (ADD) {
-        first = _mm512_add_pd(_mm512_cvtps_pd(_mm256_loadu_ps(dst)), first);
-        second = _mm512_add_pd(_mm512_cvtps_pd(_mm256_loadu_ps(dst + 8)), second);
-    }
-    _mm256_storeu_ps(dst, _mm512_cvtpd_ps(first));
-    _mm256_storeu_ps(dst + 8, _mm512_cvtpd_ps(second));
-}
-
-// The first `frames` (0..7) of store8's frames; the rest of dst is neither read nor written.
-template <bool ADD>
-AVX512 inline void store_first(float* dst, __m512d x, __m512d first_gains, __m512d second_gains, int frames) {
+AVX512 inline void store8(float* dst, __m512d x, __m512d first_gains, __m512d second_gains, int frames = 8) {
     const __mmask8 first_values = (__mmask8)((1u << (2 * std::min(frames, 4))) - 1);
     const __mmask8 second_values = (__mmask8)((1u << (2 * std::max(frames - 4, 0))) - 1);
     __m512d first = _mm512_mul_pd(_mm512_permutexvar_pd(_mm512_setr_epi64(0, 0, 1, 1, 2, 2, 3, 3), x), first_gains);
@@ -78,6 +63,13 @@ AVX512 inline void store_first(float* dst, __m512d x, __m512d first_gains, __m51
     }
     _mm256_mask_storeu_ps(dst, first_values, _mm512_cvtpd_ps(first));
     _mm256_mask_storeu_ps(dst + 8, second_values, _mm512_cvtpd_ps(second));
+}
+
+// store8 with a ramp's float gains (left, right side by side for the eight frames).
+template <bool ADD>
+AVX512 inline void store8_ramp(float* dst, __m512d x, __m512 gains, int frames = 8) {
+    store8<ADD>(dst, x, _mm512_cvtps_pd(_mm512_castps512_ps256(gains)),
+                _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(gains), 1))), frames);
 }
 
 AVX512 inline __m512i positions8(uint64_t p, uint64_t s) {
@@ -218,7 +210,7 @@ AVX512 uint64_t avx512_steady(float* dst, int n, const int16_t* data, uint64_t p
         }
         if (k == n) return p;
         // The last few frames as one group, cut to size.
-        store_first<ADD>(dst + 2 * k, window_values8<BACKWARD>(data, p, p + (uint64_t)(n - k - 1) * s, positions), scaled_gains,
+        store8<ADD>(dst + 2 * k, window_values8<BACKWARD>(data, p, p + (uint64_t)(n - k - 1) * s, positions), scaled_gains,
                          scaled_gains, n - k);
         return p + (uint64_t)(n - k) * s;
     }
@@ -249,8 +241,7 @@ AVX512 uint64_t avx512_ramp(float* dst, int n, const int16_t* data, uint64_t p, 
         const __m512d x = window ? _mm512_mul_pd(window_values8<BACKWARD>(data, p, p + 7 * s, positions),
                                                  _mm512_set1_pd(FRACTION_UNIT))
                                  : plain_values8(data, p, s, positions);
-        store8<ADD>(dst + 2 * k, x, _mm512_cvtps_pd(_mm512_castps512_ps256(gains)),
-                    _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(gains), 1))));
+        store8_ramp<ADD>(dst + 2 * k, x, gains);
         p += 8 * s;
         positions = _mm512_add_epi64(positions, stride);
     }
@@ -259,10 +250,10 @@ AVX512 uint64_t avx512_ramp(float* dst, int n, const int16_t* data, uint64_t p, 
         // frame's in the group.
         const int frames = n - k;
         const __m512 gains = next_ramp_gains8(&line);
-        store_first<ADD>(dst + 2 * k,
-                         _mm512_mul_pd(window_values8<BACKWARD>(data, p, p + (uint64_t)(frames - 1) * s, positions), _mm512_set1_pd(FRACTION_UNIT)),
-                         _mm512_cvtps_pd(_mm512_castps512_ps256(gains)),
-                         _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(gains), 1))), frames);
+        store8_ramp<ADD>(dst + 2 * k,
+                         _mm512_mul_pd(window_values8<BACKWARD>(data, p, p + (uint64_t)(frames - 1) * s, positions),
+                                       _mm512_set1_pd(FRACTION_UNIT)),
+                         gains, frames);
         alignas(64) float lanes[16];
         _mm512_store_ps(lanes, gains);
         *gain_left = lanes[2 * frames];

@@ -6,12 +6,21 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 
 static_assert(FLT_EVAL_METHOD == 0, "float and double arithmetic must round at their own width");
 
 namespace mixer_frames {
 
 constexpr double FRACTION_UNIT = 1.0 / 4294967296.0;  // 2^-32
+
+// Frames i and i + 1 of the position q as one 32-bit value, for the vector loops to broadcast:
+// the pair sits at any 2-byte boundary, so it is copied, not read through a cast.
+inline int32_t sample_pair(const int16_t* data, uint64_t q) {
+    int32_t bits;
+    std::memcpy(&bits, data + (int32_t)(uint32_t)(q >> 32), sizeof bits);
+    return bits;
+}
 
 // Interpolated sample value at the 32.32 position p. SAFE reads frame 0 in place of
 // frames before the start (a ping-pong loop from frame 0 can leave the position at -2^-32).
